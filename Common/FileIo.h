@@ -1,0 +1,40 @@
+// One file opened through the run-time's low-level calls, and the fatal error report.
+#pragma once
+
+class FileIo {
+public:
+    FileIo() = default;
+    ~FileIo();
+    FileIo(const FileIo&) = delete;
+    FileIo& operator=(const FileIo&) = delete;
+
+    bool open(const char* path, int flags, bool mustExist);
+    int read(void* buffer, int count);
+    void close();
+    static bool exists(const char* path);
+
+    const char* name() const { return name_; }
+    int fd() const { return fd_; }
+    int size() const { return size_; }
+    int remaining() const { return remaining_; }
+
+private:
+    char* name_ = nullptr;
+    int fd_ = -1;
+    int size_ = -1;
+    int remaining_ = -1;
+};
+
+constexpr int kFatalBufferSize = 512;
+
+[[noreturn]] void fatalError(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(gnu_printf, 1, 2)))
+#endif
+    ;
+
+#ifndef _WIN32
+// Native builds (fuzzing): a handler that replaces the exit, for example by unwinding.
+using FatalHandler = void (*)(const char* message);
+void setFatalHandler(FatalHandler handler);
+#endif

@@ -1,0 +1,278 @@
+#include "MemTrack.h"
+
+#include "FileIo.h"
+
+#include <cstdint>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdlib>
+#endif
+
+namespace {
+
+// Process heap access, kept apart so the tracker also builds natively.
+void* heapTake(size_t size)
+{
+#ifdef _WIN32
+    return HeapAlloc(GetProcessHeap(), 0, size);
+#else
+    return malloc(size);
+#endif
+}
+
+void heapGive(void* block)
+{
+#ifdef _WIN32
+    HeapFree(GetProcessHeap(), 0, block);
+#else
+    free(block);
+#endif
+}
+
+struct Record {
+    void* address;
+    const char* file;
+    size_t size;
+    int line;
+    Record* next;     // list order, newest first
+    Record* previous; // live list only, for unlinking in place
+    Record* hashNext; // bucket chain
+};
+
+// Records findable by address: an intrusive chained hash table that grows by doubling.
+class AddressTable {
+public:
+    void insert(Record* record)
+    {
+        if (count_ + 1 > capacity_)
+            grow();
+        Record*& head = buckets_[bucketOf(record->address)];
+        record->hashNext = head;
+        head = record;
+        ++count_;
+    }
+
+    Record* find(const void* address) const
+    {
+        if (!buckets_)
+            return nullptr;
+        for (Record* r = buckets_[bucketOf(address)]; r; r = r->hashNext)
+            if (r->address == address)
+                return r;
+        return nullptr;
+    }
+
+    void remove(Record* record)
+    {
+        Record** link = &buckets_[bucketOf(record->address)];
+        while (*link != record)
+            link = &(*link)->hashNext;
+        *link = record->hashNext;
+        --count_;
+    }
+
+private:
+    size_t bucketOf(const void* address) const
+    {
+        uintptr_t value = reinterpret_cast<uintptr_t>(address) >> 3;
+        value *= 2654435761u;
+        return value & (capacity_ - 1);
+    }
+
+    void grow()
+    {
+        size_t newCapacity = capacity_ ? capacity_ * 2 : 1024;
+        auto** fresh = static_cast<Record**>(heapTake(newCapacity * sizeof(Record*)));
+        if (!fresh)
+            fatalError("new !mem size = %d", static_cast<int>(newCapacity * sizeof(Record*)));
+        memset(fresh, 0, newCapacity * sizeof(Record*));
+        Record** old = buckets_;
+        size_t oldCapacity = capacity_;
+        buckets_ = fresh;
+        capacity_ = newCapacity;
+        for (size_t i = 0; i < oldCapacity; ++i) {
+            for (Record* r = old[i]; r;) {
+                Record* following = r->hashNext;
+                Record*& head = buckets_[bucketOf(r->address)];
+                r->hashNext = head;
+                head = r;
+                r = following;
+            }
+        }
+        if (old)
+            heapGive(old);
+    }
+
+    Record** buckets_ = nullptr;
+    size_t capacity_ = 0;
+    size_t count_ = 0;
+};
+
+struct TrackerState {
+    bool enabled = false;
+    Record* live = nullptr;
+    Record* released = nullptr;
+    AddressTable liveByAddress;
+    AddressTable releasedByAddress; // newest released record of each address
+    unsigned allocations = 0;
+    unsigned liveBytes = 0;
+    unsigned releases = 0;
+};
+
+TrackerState& state()
+{
+    static TrackerState tracker;
+    return tracker;
+}
+
+constexpr const char* kOwnFile = "Common/MemTrack";
+constexpr int kAllocateForLine = 253;
+
+void writeGuard(unsigned char* at)
+{
+    const uint32_t guard = MemTrack::kGuardWord;
+    memcpy(at, &guard, sizeof guard);
+}
+
+bool guardIntact(const unsigned char* at)
+{
+    uint32_t word;
+    memcpy(&word, at, sizeof word);
+    return word == MemTrack::kGuardWord;
+}
+
+void unlinkLive(TrackerState& s, Record* record)
+{
+    if (record->previous)
+        record->previous->next = record->next;
+    else
+        s.live = record->next;
+    if (record->next)
+        record->next->previous = record->previous;
+    s.liveByAddress.remove(record);
+}
+
+void pushReleased(TrackerState& s, Record* record)
+{
+    Record* older = s.releasedByAddress.find(record->address);
+    if (older)
+        s.releasedByAddress.remove(older);
+    record->previous = nullptr;
+    record->next = s.released;
+    s.released = record;
+    s.releasedByAddress.insert(record);
+}
+
+} // namespace
+
+namespace MemTrack {
+
+void enable()
+{
+    TrackerState& s = state();
+    if (s.enabled)
+        return;
+    s.allocations = 0;
+    s.liveBytes = 0;
+    s.enabled = true;
+}
+
+void report() {}
+
+void* allocate(size_t size, const char* file, int line)
+{
+    auto* region = static_cast<unsigned char*>(heapTake(size + 8));
+    if (!region)
+        fatalError("new !mem size = %d", static_cast<int>(size));
+    unsigned char* caller = region + 4;
+    if (state().enabled)
+        add(caller, size, file, line);
+    return caller;
+}
+
+void add(void* address, size_t size, const char* file, int line)
+{
+    TrackerState& s = state();
+    auto* record = static_cast<Record*>(heapTake(sizeof(Record)));
+    if (!record)
+        fatalError("MemTrack::add(%p %d %d %s)", address, static_cast<int>(size), line, file);
+    *record = Record{address, file, size, line, s.live, nullptr, nullptr};
+    if (s.live)
+        s.live->previous = record;
+    s.live = record;
+    s.liveByAddress.insert(record);
+    ++s.allocations;
+    s.liveBytes += static_cast<unsigned>(size);
+    auto* bytes = static_cast<unsigned char*>(address);
+    memset(bytes, kFreshFill, size);
+    writeGuard(bytes - 4);
+    writeGuard(bytes + size);
+}
+
+int del(void* address)
+{
+    TrackerState& s = state();
+    Record* record = s.liveByAddress.find(address);
+    if (!record) {
+        Record* old = s.releasedByAddress.find(address);
+        if (old)
+            fatalError("MemTrack::del double delete: %p %08d %08d %s", address,
+                       static_cast<int>(old->size), old->line, old->file);
+        fatalError("MemTrack::del non-recorded allocation: %p", address);
+    }
+    unlinkLive(s, record);
+    pushReleased(s, record);
+    s.liveBytes -= static_cast<unsigned>(record->size);
+    auto* bytes = static_cast<unsigned char*>(address);
+    if (!guardIntact(bytes - 4) || !guardIntact(bytes + record->size))
+        fatalError("MemTrack::del(%p) corrupt/overrun allocation", address);
+    memset(bytes - 4, kReleasedFill, record->size + 8);
+    return static_cast<int>(++s.releases);
+}
+
+void release(void* pointer)
+{
+    if (!pointer)
+        return;
+    if (state().enabled)
+        del(pointer);
+    heapGive(static_cast<unsigned char*>(pointer) - 4);
+}
+
+void* newOwner(void* address, const char* file, int line)
+{
+    Record* record = state().liveByAddress.find(address);
+    if (!record)
+        fatalError("MemTrack::newOwner !find ptr %p file '%s': %d", address, file, line);
+    record->file = file;
+    record->line = line;
+    return address;
+}
+
+void* allocateFor(size_t size, const char* file, int line)
+{
+    void* block = allocate(size, kOwnFile, kAllocateForLine);
+    return newOwner(block, file, line);
+}
+
+void releaseFor(void* pointer) { release(pointer); }
+
+bool enabled() { return state().enabled; }
+unsigned allocationCount() { return state().allocations; }
+unsigned liveBytes() { return state().liveBytes; }
+unsigned releaseCount() { return state().releases; }
+
+} // namespace MemTrack
+
+char* mtStrdup(const char* text, const char* file, int line)
+{
+    if (!text)
+        return nullptr;
+    size_t length = strlen(text);
+    auto* copy = static_cast<char*>(MemTrack::allocate(length + 1, file, line));
+    memcpy(copy, text, length + 1);
+    return copy;
+}

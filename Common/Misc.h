@@ -1,0 +1,11 @@
+// Starting other programs, the Windows and System directories, free disk space.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+int execute(const char* path, const char* argumentText, HWND hideWindow, bool wait, int* exitCode);
+bool getWindowsDir(char*& buffer, int& capacity, int extra);
+bool getSystemDir(char*& buffer, int& capacity, int extra);
+bool getWindowsSubDir(char*& buffer, int& capacity, int extra);
+bool getFreeSpace(const char* path, uint64_t& freeBytes);

@@ -1,0 +1,42 @@
+#include "MsgBox.h"
+
+#include "FileIo.h"
+#include "HwndStck.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+char g_messageText[kMessageTextSize];
+}
+
+int messageBox(const char* text, const char* caption, UINT style)
+{
+    return MessageBoxA(HwndStack::top(), text, caption, style);
+}
+
+int messageTextArgs(const char* caption, UINT style, const char* format, ...)
+{
+    if (!format) {
+        snprintf(g_messageText, sizeof g_messageText, "(null) - messageTextArgs");
+    } else {
+        va_list args;
+        va_start(args, format);
+        vsnprintf(g_messageText, sizeof g_messageText, format, args); // cut at 4095 characters
+        va_end(args);
+    }
+    return MessageBoxA(HwndStack::top(), g_messageText, caption, style);
+}
+
+void centerWindow(HWND window)
+{
+    RECT rect;
+    if (!GetWindowRect(window, &rect))
+        fatalError("!GetClientRect");
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    if (!SetWindowPos(window, nullptr, x, y, width, height, 0))
+        fatalError("!SetWindowPos");
+}

@@ -1,0 +1,60 @@
+#include "SuiteMtx.h"
+
+#include "MsgBox.h"
+
+namespace {
+
+const char* const kSuiteMutexNames[kSuiteMutexCount] = {
+    "KT: Ashkeld DirectX Installer Mutex", "KT: Ashkeld Relauncher Mutex",
+    "KT: Ashkeld Launcher/Installer Mutex", "KT: Ashkeld Desktop Launcher Mutex",
+    "KT: Ashkeld UnInstall Mutex",         "KT: Ashkeld OEM Mutex",
+};
+
+bool isExcluded(int index, const int* excluded, int excludedCount)
+{
+    for (int i = 0; excluded && i < excludedCount; ++i)
+        if (excluded[i] == index)
+            return true;
+    return false;
+}
+
+void dropMutex(HANDLE mutex)
+{
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
+} // namespace
+
+const char* suiteMutexName(int index)
+{
+    return index >= 0 && index < kSuiteMutexCount ? kSuiteMutexNames[index] : nullptr;
+}
+
+HANDLE lockProgramMutex(int keepIndex, const int* excluded, int excludedCount, bool notify)
+{
+    HANDLE held = nullptr;
+    bool found = false;
+    for (int index = 0; index < kSuiteMutexCount && !found; ++index) {
+        if (isExcluded(index, excluded, excludedCount))
+            continue;
+        HANDLE mutex = CreateMutexA(nullptr, TRUE, kSuiteMutexNames[index]);
+        if (!mutex)
+            return nullptr;
+        if (GetLastError() == ERROR_ALREADY_EXISTS) {
+            found = true;
+            if (notify)
+                messageTextArgs("Notice", MB_OK | MB_ICONEXCLAMATION, "%s is already running",
+                                kSuiteMutexNames[index]);
+        }
+        if (index == keepIndex)
+            held = mutex;
+        else
+            dropMutex(mutex);
+    }
+    if (found && held) {
+        dropMutex(held);
+        return nullptr;
+    }
+    return held;
+}

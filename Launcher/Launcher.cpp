@@ -1,0 +1,4 @@
+#include "Launcher.h"
+
+// Placeholder until the main dialog arrives.
+bool Launcher::run() { return false; }

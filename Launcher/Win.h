@@ -1,0 +1,7 @@
+// Start-up and shut-down of the launcher.
+#pragma once
+#include <windows.h>
+
+// The whole run: returns the process exit code (0), or ends the process with 1 after the
+// uninstall hand-off.
+int launcherMain(HINSTANCE instance, const char* commandLine);

@@ -1,0 +1,26 @@
+#!/bin/bash
+# Installs whatever is missing (Debian packages), then configures and builds the project.
+# Idempotent: a second run only rebuilds what changed.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+packages=(g++-mingw-w64-i686 wine wine32 xvfb xauth googletest cmake make python3 imagemagick)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+    fi
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [[ ! -f $BUILD/CMakeCache.txt ]]; then
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$BUILD" -j"$(nproc)" -- --no-print-directory | grep -Ev '^\[ *[0-9]+%\] (Building|Linking)' || true
+test "${PIPESTATUS[0]}" -eq 0

@@ -1,0 +1,16 @@
+#!/bin/bash
+# Sets up whatever is missing, builds, makes the test prefix and runs every test through CTest.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+start=$(date +%s)
+bash "$ROOT/scripts/setup.sh"
+export WINEPREFIX=$BUILD/wine-test
+bash "$ROOT/scripts/make-prefix.sh" "$WINEPREFIX" test
+export HOME=$HOME_FOR_WINE
+unset DISPLAY
+echo "test: setup took $(($(date +%s) - start)) s"
+status=0
+(cd "$BUILD" && ctest --output-on-failure --timeout 300 "$@") || status=$?
+wineserver -k || true
+echo "test: total $(($(date +%s) - start)) s"
+exit $status

@@ -1,0 +1,29 @@
+// Ends in the fatal report the way the command line asks, so tests can watch it from outside.
+#include "FileIo.h"
+#include "HwndStck.h"
+#include "MemTrack.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
+{
+    MemTrack::enable();
+    HwndStack::create();
+    HwndStack::push(nullptr);
+    if (strcmp(commandLine, "null") == 0)
+        fatalError(nullptr);
+    if (strcmp(commandLine, "long") == 0)
+        fatalError("%s", std::string(600, 'x').c_str());
+    if (strcmp(commandLine, "overrun") == 0) {
+        auto* block = static_cast<char*>(MT_ALLOC(8));
+        block[8] = 0;
+        MT_FREE(block);
+    }
+    if (strcmp(commandLine, "overflow") == 0)
+        for (int i = 0; i < 6; ++i)
+            HwndStack::push(nullptr);
+    fatalError("(FIO (4)) FileIo::open !open '%s'", commandLine);
+}

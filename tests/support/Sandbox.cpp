@@ -1,0 +1,120 @@
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace sandbox {
+
+namespace {
+
+void createFoldersFor(const std::string& path)
+{
+    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+        CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+}
+
+const char* const kCdRoots[] = {"m:\\", "n:\\"};
+
+} // namespace
+
+TempDir::TempDir()
+{
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    static unsigned serial = 0;
+    for (;;) {
+        path_ = std::string(base) + "ashkeld-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++serial) + "\\";
+        if (CreateDirectoryA(path_.substr(0, path_.size() - 1).c_str(), nullptr))
+            break;
+    }
+}
+
+TempDir::~TempDir() { removeTree(path_); }
+
+void removeTree(const std::string& path)
+{
+    std::string folder = path;
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string child = folder + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                removeTree(child);
+            } else {
+                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(child.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
+}
+
+CleanRegistry::CleanRegistry() { wipe(); }
+CleanRegistry::~CleanRegistry() { wipe(); }
+
+void CleanRegistry::wipe()
+{
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor\\Talvorn Ashkeld OEM");
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor");
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM");
+}
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    createFoldersFor(path);
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    fwrite(content.data(), 1, content.size(), file);
+    fclose(file);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::string content;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return content;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
+        content.append(chunk, got);
+    fclose(file);
+    return content;
+}
+
+bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string cdRoot(int index) { return kCdRoots[index]; }
+
+void clearCdDrives()
+{
+    for (const char* root : kCdRoots) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((std::string(root) + "*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string child = std::string(root) + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(child);
+            else
+                DeleteFileA(child.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+}
+
+} // namespace sandbox

@@ -1,0 +1,44 @@
+// A private sandbox for a test: a temporary folder and a registry free of the game's keys,
+// both cleaned up by the fixture that owns them.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace sandbox {
+
+// A fresh folder below the temp directory, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; } // ends with a backslash
+    std::string file(const std::string& relative) const { return path_ + relative; }
+
+private:
+    std::string path_;
+};
+
+// Removes the game's record, its publisher key and its uninstall entry on entry and on exit.
+class CleanRegistry {
+public:
+    CleanRegistry();
+    ~CleanRegistry();
+    CleanRegistry(const CleanRegistry&) = delete;
+    CleanRegistry& operator=(const CleanRegistry&) = delete;
+    static void wipe();
+};
+
+void writeFile(const std::string& path, const std::string& content); // creates folders
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+void removeTree(const std::string& path);
+
+// The simulated CD-ROM drives of the test prefix ("m:\\" and "n:\\"), emptied by clearCdDrives.
+std::string cdRoot(int index);
+void clearCdDrives();
+
+} // namespace sandbox

@@ -71,8 +71,9 @@ TEST_F(SuiteMutexTest, EachOtherSuiteProgramRefusesTheLauncher)
     for (int running : {2, 3, 4, 5}) {
         HANDLE other = CreateMutexA(nullptr, TRUE, suiteMutexName(running));
         EXPECT_EQ(lockProgramMutex(2, excluded, 1, false), nullptr) << running;
-        if (running != 2)
+        if (running != 2) {
             EXPECT_FALSE(mutexExists(2)) << running; // a refused walk keeps nothing of its own
+        }
         drop(other);
     }
 }

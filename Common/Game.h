@@ -1,9 +1,27 @@
 // The install sequence and starting the installed game.
 #pragma once
+#include <windows.h>
+
+#include <cstdint>
 
 namespace Game {
 
+constexpr int kDirectoryBufferSize = 51200;
+constexpr int kSizeCount = 3;
+
+// Shared with the install options dialog while an install runs.
+struct State {
+    char* chosenDirectory = nullptr;
+    uint64_t installSizes[kSizeCount] = {};
+    int sizeIndex = 0;
+    bool desktopIcon = false;
+    HWND optionsWindow = nullptr;
+};
+
+State& state();
+
 bool install();
 void play();
+void findDefaultInstallDirectory(char* buffer, size_t capacity);
 
 } // namespace Game

@@ -1,10 +1,73 @@
 #include "Registry.h"
 
-// Placeholder until registry access arrives.
-Registry::~Registry() {}
-bool Registry::open(HKEY, const char*, REGSAM) { return false; }
-bool Registry::create(HKEY, const char*, REGSAM) { return false; }
-void Registry::close() {}
-bool Registry::setValue(const char*, DWORD, const void*, DWORD) { return false; }
-bool Registry::queryValue(const char*, DWORD, void*, DWORD*) { return false; }
-bool Registry::isEmpty() { return true; }
+#include "FileIo.h"
+#include "MemTrack.h"
+
+namespace {
+
+char g_keyClass[] = "lpClass"; // the platform call takes a writable text
+constexpr const char* kErrorPrefix = "Registry Error: ";
+
+} // namespace
+
+Registry::~Registry()
+{
+    MT_FREE(path_);
+}
+
+void Registry::keepPath(const char* path)
+{
+    MT_FREE(path_);
+    path_ = MT_STRDUP(path);
+}
+
+bool Registry::open(HKEY root, const char* path, REGSAM access)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, path, 0, access, &opened) != ERROR_SUCCESS)
+        return false;
+    key_ = opened;
+    keepPath(path);
+    return true;
+}
+
+// Every key is opened with full access, whatever the caller asks for.
+bool Registry::create(HKEY root, const char* path, REGSAM)
+{
+    HKEY created = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(root, path, 0, g_keyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &created,
+                        &disposition) != ERROR_SUCCESS)
+        return false;
+    key_ = created;
+    keepPath(path);
+    return true;
+}
+
+void Registry::close()
+{
+    if (RegCloseKey(key_) != ERROR_SUCCESS)
+        fatalError("(REG (1)) %s!close path: '%s'", kErrorPrefix, path_ ? path_ : "");
+    key_ = nullptr;
+}
+
+bool Registry::setValue(const char* name, DWORD type, const void* data, DWORD size)
+{
+    return RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+// The stored type lands in the scratch word and is never compared: any value that fits is taken.
+bool Registry::queryValue(const char* name, DWORD type, void* data, DWORD* size)
+{
+    return RegQueryValueExA(key_, name, nullptr, &type, static_cast<BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+bool Registry::isEmpty()
+{
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    if (RegQueryInfoKeyA(key_, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        fatalError("(REG (2)) %s!query info key for path: '%s'", kErrorPrefix, path_ ? path_ : "");
+    return subkeys == 0 && values == 0;
+}

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 class Registry {
-public:
+  public:
     Registry() = default;
     ~Registry();
     Registry(const Registry&) = delete;
@@ -17,7 +17,9 @@ public:
     bool isEmpty();
     HKEY key() const { return key_; }
 
-private:
+  private:
+    void keepPath(const char* path);
+
     HKEY key_ = nullptr;
     char* path_ = nullptr;
 };

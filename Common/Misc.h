@@ -9,3 +9,7 @@ bool getWindowsDir(char*& buffer, int& capacity, int extra);
 bool getSystemDir(char*& buffer, int& capacity, int extra);
 bool getWindowsSubDir(char*& buffer, int& capacity, int extra);
 bool getFreeSpace(const char* path, uint64_t& freeBytes);
+
+// Test seam over the platform's free-space query; null restores GetDiskFreeSpaceA.
+using DiskFreeSpaceFunction = BOOL(WINAPI*)(LPCSTR, LPDWORD, LPDWORD, LPDWORD, LPDWORD);
+void setDiskFreeSpaceFunction(DiskFreeSpaceFunction function);

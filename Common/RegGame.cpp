@@ -1,18 +1,392 @@
 #include "RegGame.h"
 
+#include "MemTrack.h"
+#include "Misc.h"
+#include "MsgBox.h"
+#include "Registry.h"
+#include "Translate.h"
+
+#include <windows.h>
+
 #include <cstring>
 
-// Placeholder until the game record arrives.
-namespace RegGame {
 namespace {
+
+constexpr const char* kPublisherKey = "Software\\Brightmoor\\";
+constexpr const char* kGameName = "Talvorn Ashkeld OEM";
+constexpr const char* kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr const char* kExecutableName = "Ashkeld.exe";
+constexpr const char* kUninstallerName = "uninstal.exe";
+constexpr const char* kDefaultSourceRoot = "C:\\";
+constexpr const char* kDefaultVideoCard = "Software";
+
+constexpr const char* kInstalledTo = "Installed To:";
+constexpr const char* kInstalledFrom = "Installed From:";
+constexpr const char* kInstalledFlag = "Ashkeld Installed";
+constexpr const char* kInstallSize = "Install Size:";
+constexpr const char* kVideoCardDescription = "Video Card Description:";
+constexpr const char* kVideoCardNumber = "Video Card Number";
+constexpr const char* kVideoCardMajor = "Video Card Major Version:";
+constexpr const char* kVideoCardMinor = "Video Card Minor Version:";
+
+constexpr int kDefaultDirectoryString = 135;
+constexpr int kInsertDiscString = 0;
+constexpr size_t kScratchSize = 16;
+
 GameRecord g_record;
+
+// A key opened through Registry that is closed when the operation leaves its scope.
+struct OpenKey {
+    OpenKey() = default;
+    ~OpenKey()
+    {
+        if (registry.key())
+            registry.close();
+    }
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+
+    Registry registry;
+};
+
+// A tracked text released when it leaves scope.
+class OwnedText {
+  public:
+    explicit OwnedText(char* text) : text_(text) {}
+    ~OwnedText() { MT_FREE(text_); }
+    OwnedText(const OwnedText&) = delete;
+    OwnedText& operator=(const OwnedText&) = delete;
+    char* get() const { return text_; }
+
+  private:
+    char* text_;
+};
+
+char* joined(const char* first, const char* separator, const char* second)
+{
+    auto* text = static_cast<char*>(MT_ALLOC(strlen(first) + strlen(separator) + strlen(second) + 1));
+    strcpy(text, first);
+    strcat(text, separator);
+    strcat(text, second);
+    return text;
 }
-GameRecord& record() { return g_record; }
-void resetToDefaults() {}
-bool load() { return false; }
-void releaseRecord() {}
-const char* installDirectory() { return "C:\\"; }
-void setSourceDrive(char letter) { g_record.sourceRoot[0] = letter; }
-void gameKeyPath(char* buffer) { strcpy(buffer, "Software\\Brightmoor\\Talvorn Ashkeld OEM"); }
-const char* installedToValueName() { return "Installed To:"; }
+
+bool endsWithBackslash(const char* text)
+{
+    size_t length = strlen(text);
+    return length > 0 && text[length - 1] == '\\';
+}
+
+bool fileExists(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void replaceText(char*& field, const char* text)
+{
+    MT_FREE(field);
+    field = MT_STRDUP(text);
+}
+
+char* defaultInstallDirectory()
+{
+    const char* configured = getText(kDefaultDirectoryString);
+    auto* directory = static_cast<char*>(MT_ALLOC(strlen(configured) + 8));
+    strcpy(directory, configured);
+    if (!endsWithBackslash(directory))
+        strcat(directory, "\\");
+    char* windows = nullptr;
+    int capacity = 0;
+    if (getWindowsDir(windows, capacity, 0) && strchr(windows, '\\') && strlen(directory) > 1)
+        directory[0] = windows[0];
+    MT_FREE(windows);
+    return directory;
+}
+
+// A text value read whole into a fresh buffer; the field changes only when the read succeeds.
+bool readText(Registry& key, const char* name, char*& field)
+{
+    DWORD size = 0;
+    if (!key.queryValue(name, REG_SZ, nullptr, &size))
+        return false;
+    auto* text = static_cast<char*>(MT_ALLOC(size + 1));
+    if (!key.queryValue(name, REG_SZ, text, &size)) {
+        MT_FREE(text);
+        return false;
+    }
+    text[size] = '\0'; // a value stored without its terminator still ends here
+    MT_FREE(field);
+    field = text;
+    return true;
+}
+
+// A value of at most `size` bytes, taken into a zeroed scratch first so a refused or shorter
+// value never leaves part of itself in the field.
+bool readFixed(Registry& key, const char* name, void* field, DWORD size)
+{
+    unsigned char scratch[kScratchSize] = {};
+    DWORD got = size;
+    if (!key.queryValue(name, REG_BINARY, scratch, &got))
+        return false;
+    memcpy(field, scratch, size);
+    return true;
+}
+
+bool readSourceRoot(Registry& key)
+{
+    char scratch[kScratchSize + 1] = {};
+    DWORD size = static_cast<DWORD>(strlen(g_record.sourceRoot) + 1);
+    if (!key.queryValue(kInstalledFrom, REG_SZ, scratch, &size))
+        return false;
+    scratch[size] = '\0';
+    strcpy(g_record.sourceRoot, scratch);
+    return true;
+}
+
+bool readValues(Registry& key)
+{
+    return readText(key, kInstalledTo, g_record.installDirectory) && readSourceRoot(key) &&
+           readFixed(key, kInstalledFlag, &g_record.installed, 1) &&
+           readFixed(key, kInstallSize, &g_record.installSize, 4) &&
+           readText(key, kVideoCardDescription, g_record.videoCardDescription) &&
+           readFixed(key, kVideoCardNumber, &g_record.videoCardNumber, 4) &&
+           readFixed(key, kVideoCardMajor, &g_record.videoCardMajorVersion, 4) &&
+           readFixed(key, kVideoCardMinor, &g_record.videoCardMinorVersion, 4);
+}
+
+bool writeText(Registry& key, const char* name, const char* text)
+{
+    return key.setValue(name, REG_SZ, text, static_cast<DWORD>(strlen(text) + 1));
+}
+
+bool writeValues(Registry& key)
+{
+    return writeText(key, kInstalledTo, RegGame::installDirectory()) &&
+           writeText(key, kInstalledFrom, g_record.sourceRoot) &&
+           key.setValue(kInstalledFlag, REG_BINARY, &g_record.installed, 1) &&
+           key.setValue(kInstallSize, REG_DWORD, &g_record.installSize, 4) &&
+           writeText(key, kVideoCardDescription, g_record.videoCardDescription) &&
+           key.setValue(kVideoCardNumber, REG_DWORD, &g_record.videoCardNumber, 4) &&
+           key.setValue(kVideoCardMajor, REG_DWORD, &g_record.videoCardMajorVersion, 4) &&
+           key.setValue(kVideoCardMinor, REG_DWORD, &g_record.videoCardMinorVersion, 4);
+}
+
+// The first CD-ROM drive, from a to z, that holds the file; the path's drive letter is left on
+// the letter found. Returns 0 when none does.
+char scanCdDrives(char* path)
+{
+    char root[kScratchSize];
+    strcpy(root, g_record.sourceRoot);
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        path[0] = letter;
+        root[0] = letter;
+        if (GetDriveTypeA(root) == DRIVE_CDROM && fileExists(path))
+            return letter;
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace RegGame {
+
+GameRecord& record()
+{
+    return g_record;
+}
+
+void resetToDefaults()
+{
+    MT_FREE(g_record.installDirectory);
+    g_record.installDirectory = nullptr;
+    installDirectory();
+    g_record.installed = 0;
+    strcpy(g_record.sourceRoot, kDefaultSourceRoot);
+    replaceText(g_record.videoCardDescription, kDefaultVideoCard);
+    g_record.videoCardNumber = 6;
+    g_record.videoCardMajorVersion = 1;
+    g_record.videoCardMinorVersion = 0;
+}
+
+bool load()
+{
+    char path[kGameKeyPathSize];
+    gameKeyPath(path);
+    {
+        OpenKey key;
+        if (!key.registry.open(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS))
+            return false;
+        if (key.registry.isEmpty() || !readValues(key.registry))
+            return false;
+    }
+    if (!gameExecutablePresent()) {
+        deleteRecord();
+        return false;
+    }
+    return true;
+}
+
+bool save()
+{
+    char path[kGameKeyPathSize];
+    gameKeyPath(path);
+    OpenKey key;
+    if (!key.registry.create(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS))
+        return false;
+    return writeValues(key.registry);
+}
+
+bool deleteRecord()
+{
+    bool opened = false;
+    bool publisherEmpty = false;
+    {
+        OpenKey publisher;
+        opened = publisher.registry.open(HKEY_LOCAL_MACHINE, kPublisherKey, KEY_ALL_ACCESS);
+        if (opened) {
+            RegDeleteKeyA(publisher.registry.key(), kGameName);
+            publisherEmpty = publisher.registry.isEmpty();
+        }
+    }
+    if (publisherEmpty) {
+        char parent[sizeof "Software\\Brightmoor\\"];
+        strcpy(parent, kPublisherKey);
+        *strrchr(parent, '\\') = '\0';
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, parent);
+    }
+    resetToDefaults();
+    deleteUninstallEntry();
+    return opened;
+}
+
+void releaseRecord()
+{
+    MT_FREE(g_record.installDirectory);
+    g_record.installDirectory = nullptr;
+    MT_FREE(g_record.videoCardDescription);
+    g_record.videoCardDescription = nullptr;
+}
+
+const char* installDirectory()
+{
+    if (!g_record.installDirectory)
+        g_record.installDirectory = defaultInstallDirectory();
+    return g_record.installDirectory;
+}
+
+void setInstallDirectory(const char* directory)
+{
+    replaceText(g_record.installDirectory, directory);
+}
+void setSourceDrive(char letter)
+{
+    g_record.sourceRoot[0] = letter;
+}
+void setInstalled(unsigned char installed)
+{
+    g_record.installed = installed;
+}
+void setInstallSize(int size)
+{
+    g_record.installSize = size;
+}
+void setVideoCardDescription(const char* description)
+{
+    replaceText(g_record.videoCardDescription, description);
+}
+void setVideoCardNumber(int number)
+{
+    g_record.videoCardNumber = number;
+}
+void setVideoCardMajorVersion(int version)
+{
+    g_record.videoCardMajorVersion = version;
+}
+void setVideoCardMinorVersion(int version)
+{
+    g_record.videoCardMinorVersion = version;
+}
+
+void gameKeyPath(char* buffer)
+{
+    strcpy(buffer, kPublisherKey);
+    strcat(buffer, kGameName);
+}
+
+const char* installedToValueName()
+{
+    return kInstalledTo;
+}
+
+bool gameExecutablePresent()
+{
+    if (g_record.installed == 0)
+        return true;
+    OwnedText path(joined(installDirectory(), "", kExecutableName));
+    return fileExists(path.get());
+}
+
+bool findSourceFile(const char* relativeName, const char* caption, const char* prompt, char* outPath)
+{
+    if (outPath)
+        outPath[0] = '\0';
+    char path[kSourcePathSize];
+    if (strlen(g_record.sourceRoot) + strlen(relativeName) >= sizeof path)
+        return false;
+    strcpy(path, g_record.sourceRoot);
+    strcat(path, relativeName);
+    if (!fileExists(path)) {
+        char letter;
+        while (!(letter = scanCdDrives(path))) {
+            if (messageTextArgs(caption, MB_OKCANCEL, "%s %s", getText(kInsertDiscString), prompt) ==
+                IDCANCEL)
+                return false;
+        }
+        if (letter != g_record.sourceRoot[0]) {
+            setSourceDrive(letter);
+            save();
+        }
+    }
+    if (outPath)
+        strcpy(outPath, path);
+    return true;
+}
+
+char* uninstallKeyPath()
+{
+    return joined(kUninstallRoot, "\\", kGameName);
+}
+
+bool createUninstallEntry()
+{
+    OwnedText path(uninstallKeyPath());
+    bool written = false;
+    {
+        OpenKey key;
+        if (key.registry.create(HKEY_LOCAL_MACHINE, path.get(), KEY_ALL_ACCESS)) {
+            OwnedText command(joined(installDirectory(), "", kUninstallerName));
+            written = writeText(key.registry, "DisplayName", kGameName) &&
+                      writeText(key.registry, "UninstallString", command.get());
+        }
+    }
+    if (!written)
+        messageTextArgs("(REGG (2)) Uninstall Registry Error", MB_OK,
+                        "(REGG (1)) The uninstall registry entry for\r\n\r\n'%s\r\n\r\ncould not be created",
+                        kGameName);
+    return written;
+}
+
+bool deleteUninstallEntry()
+{
+    OwnedText path(uninstallKeyPath());
+    {
+        OpenKey key;
+        if (!key.registry.open(HKEY_LOCAL_MACHINE, path.get(), KEY_ALL_ACCESS))
+            return false;
+    }
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.get());
+    return true;
+}
+
 } // namespace RegGame

@@ -15,6 +15,10 @@ struct GameRecord {
 
 namespace RegGame {
 
+// Room gameKeyPath needs, and the size of the path findSourceFile builds and hands back.
+constexpr int kGameKeyPathSize = sizeof "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+constexpr int kSourcePathSize = 256;
+
 GameRecord& record();
 
 void resetToDefaults();

@@ -6,6 +6,7 @@
 namespace {
 
 char g_keyClass[] = "lpClass"; // the platform call takes a writable text
+RegSetValueFunction g_setValue = RegSetValueExA;
 constexpr const char* kErrorPrefix = "Registry Error: ";
 
 } // namespace
@@ -53,7 +54,7 @@ void Registry::close()
 
 bool Registry::setValue(const char* name, DWORD type, const void* data, DWORD size)
 {
-    return RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    return g_setValue(key_, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
 // The stored type lands in the scratch word and is never compared: any value that fits is taken.
@@ -70,4 +71,9 @@ bool Registry::isEmpty()
                          nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         fatalError("(REG (2)) %s!query info key for path: '%s'", kErrorPrefix, path_ ? path_ : "");
     return subkeys == 0 && values == 0;
+}
+
+void setRegSetValueFunction(RegSetValueFunction function)
+{
+    g_setValue = function ? function : RegSetValueExA;
 }

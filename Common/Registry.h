@@ -2,6 +2,10 @@
 #pragma once
 #include <windows.h>
 
+// Test seam over the platform's value write; null restores RegSetValueExA.
+using RegSetValueFunction = LONG(WINAPI*)(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD);
+void setRegSetValueFunction(RegSetValueFunction function);
+
 class Registry {
   public:
     Registry() = default;

@@ -18,7 +18,10 @@ constexpr const char* kUninstallerName = "uninstal.exe";
 
 HANDLE g_launcherMutex = nullptr;
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 char* uninstallerPath()
 {
@@ -39,6 +42,12 @@ void releaseLauncherMutex()
 
 } // namespace
 
+void applyCommandLineDrive(const char* commandLine)
+{
+    if (commandLine && isAsciiLetter(commandLine[0]))
+        RegGame::setSourceDrive(commandLine[0]);
+}
+
 int launcherMain(HINSTANCE instance, const char* commandLine)
 {
     setAppInstance(instance);
@@ -57,8 +66,7 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     if (!g_launcherMutex)
         return 0;
 
-    if (commandLine && isAsciiLetter(commandLine[0]))
-        RegGame::setSourceDrive(commandLine[0]);
+    applyCommandLineDrive(commandLine);
 
     bool uninstallRequested = Launcher::run();
     char* uninstaller = uninstallerPath();

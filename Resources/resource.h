@@ -3,6 +3,17 @@
 
 #define IDR_MANIFEST 1
 
+// Launcher main dialog (Quit is IDCANCEL)
+#define IDD_LAUNCHER 101
+#define IDB_BACKGROUND 104
+#define IDC_INSTALL_PLAY 1000
+#define IDC_UNINSTALL 1001
+#define IDC_SELECT_VIDEO_CARD 1005
+#define IDC_BACKGROUND 1009
+#define IDC_CALIBRATE_JOYSTICK 1011
+#define IDC_VIEW_README 1013
+#define IDC_OPENGL_SETUP 1014
+
 // Install options dialog
 #define IDD_INSTALL_OPTIONS 105
 #define IDC_OPT_MINIMUM 1008

@@ -18,15 +18,36 @@
 namespace {
 
 #ifdef _WIN32
-int rtOpen(const char* path, int flags) { return _open(path, flags); }
-int rtRead(int fd, void* buffer, int count) { return _read(fd, buffer, count); }
-int rtClose(int fd) { return _close(fd); }
-int rtLength(int fd) { return fd < 0 ? -1 : static_cast<int>(_filelength(fd)); }
+int rtOpen(const char* path, int flags)
+{
+    return _open(path, flags);
+}
+int rtRead(int fd, void* buffer, int count)
+{
+    return _read(fd, buffer, count);
+}
+int rtClose(int fd)
+{
+    return _close(fd);
+}
+int rtLength(int fd)
+{
+    return fd < 0 ? -1 : static_cast<int>(_filelength(fd));
+}
 constexpr int kReadOnlyBinary = _O_RDONLY | _O_BINARY;
 #else
-int rtOpen(const char* path, int flags) { return ::open(path, flags); }
-int rtRead(int fd, void* buffer, int count) { return static_cast<int>(::read(fd, buffer, count)); }
-int rtClose(int fd) { return ::close(fd); }
+int rtOpen(const char* path, int flags)
+{
+    return ::open(path, flags);
+}
+int rtRead(int fd, void* buffer, int count)
+{
+    return static_cast<int>(::read(fd, buffer, count));
+}
+int rtClose(int fd)
+{
+    return ::close(fd);
+}
 int rtLength(int fd)
 {
     struct stat info;
@@ -94,7 +115,10 @@ bool FileIo::exists(const char* path)
 }
 
 #ifndef _WIN32
-void setFatalHandler(FatalHandler handler) { g_fatalHandler = handler; }
+void setFatalHandler(FatalHandler handler)
+{
+    g_fatalHandler = handler;
+}
 #endif
 
 void fatalError(const char* format, ...)

@@ -2,7 +2,7 @@
 #pragma once
 
 class FileIo {
-public:
+  public:
     FileIo() = default;
     ~FileIo();
     FileIo(const FileIo&) = delete;
@@ -18,7 +18,7 @@ public:
     int size() const { return size_; }
     int remaining() const { return remaining_; }
 
-private:
+  private:
     char* name_ = nullptr;
     int fd_ = -1;
     int size_ = -1;

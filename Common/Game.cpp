@@ -11,7 +11,7 @@ Game::State g_state;
 
 // A FindFirstFile search handle, closed in every case.
 class FindHandle {
-public:
+  public:
     explicit FindHandle(HANDLE handle) : handle_(handle) {}
     ~FindHandle()
     {
@@ -23,7 +23,7 @@ public:
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
 
-private:
+  private:
     HANDLE handle_;
 };
 
@@ -60,7 +60,10 @@ void copyInto(char* buffer, size_t capacity, const char* text)
 
 namespace Game {
 
-State& state() { return g_state; }
+State& state()
+{
+    return g_state;
+}
 
 void findDefaultInstallDirectory(char* buffer, size_t capacity)
 {
@@ -79,7 +82,10 @@ void findDefaultInstallDirectory(char* buffer, size_t capacity)
 }
 
 // Placeholders until the install sequence arrives.
-bool install() { return false; }
+bool install()
+{
+    return false;
+}
 void play() {}
 
 } // namespace Game

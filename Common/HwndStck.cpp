@@ -42,8 +42,14 @@ void pop()
     g_slots[g_count] = nullptr;
 }
 
-HWND top() { return g_count > 0 && g_slots ? g_slots[g_count - 1] : nullptr; }
+HWND top()
+{
+    return g_count > 0 && g_slots ? g_slots[g_count - 1] : nullptr;
+}
 
-int count() { return g_count; }
+int count()
+{
+    return g_count;
+}
 
 } // namespace HwndStack

@@ -44,7 +44,7 @@ struct Record {
 
 // Records findable by address: an intrusive chained hash table that grows by doubling.
 class AddressTable {
-public:
+  public:
     void insert(Record* record)
     {
         if (count_ + 1 > capacity_)
@@ -74,7 +74,7 @@ public:
         --count_;
     }
 
-private:
+  private:
     size_t bucketOf(const void* address) const
     {
         uintptr_t value = reinterpret_cast<uintptr_t>(address) >> 3;
@@ -219,8 +219,8 @@ int del(void* address)
     if (!record) {
         Record* old = s.releasedByAddress.find(address);
         if (old)
-            fatalError("MemTrack::del double delete: %p %08d %08d %s", address,
-                       static_cast<int>(old->size), old->line, old->file);
+            fatalError("MemTrack::del double delete: %p %08d %08d %s", address, static_cast<int>(old->size),
+                       old->line, old->file);
         fatalError("MemTrack::del non-recorded allocation: %p", address);
     }
     unlinkLive(s, record);
@@ -258,12 +258,27 @@ void* allocateFor(size_t size, const char* file, int line)
     return newOwner(block, file, line);
 }
 
-void releaseFor(void* pointer) { release(pointer); }
+void releaseFor(void* pointer)
+{
+    release(pointer);
+}
 
-bool enabled() { return state().enabled; }
-unsigned allocationCount() { return state().allocations; }
-unsigned liveBytes() { return state().liveBytes; }
-unsigned releaseCount() { return state().releases; }
+bool enabled()
+{
+    return state().enabled;
+}
+unsigned allocationCount()
+{
+    return state().allocations;
+}
+unsigned liveBytes()
+{
+    return state().liveBytes;
+}
+unsigned releaseCount()
+{
+    return state().releases;
+}
 
 } // namespace MemTrack
 

@@ -5,9 +5,9 @@
 namespace {
 
 const char* const kSuiteMutexNames[kSuiteMutexCount] = {
-    "KT: Ashkeld DirectX Installer Mutex", "KT: Ashkeld Relauncher Mutex",
+    "KT: Ashkeld DirectX Installer Mutex",  "KT: Ashkeld Relauncher Mutex",
     "KT: Ashkeld Launcher/Installer Mutex", "KT: Ashkeld Desktop Launcher Mutex",
-    "KT: Ashkeld UnInstall Mutex",         "KT: Ashkeld OEM Mutex",
+    "KT: Ashkeld UnInstall Mutex",          "KT: Ashkeld OEM Mutex",
 };
 
 bool isExcluded(int index, const int* excluded, int excludedCount)

@@ -13,7 +13,10 @@ struct FatalCase {
     std::string message;
 };
 
-void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.arguments; }
+void PrintTo(const FatalCase& c, std::ostream* out)
+{
+    *out << c.arguments;
+}
 
 class FatalReportTest : public ::testing::TestWithParam<FatalCase> {};
 
@@ -31,7 +34,7 @@ TEST_P(FatalReportTest, BoxThenDebugOutputThenExitCode3)
     ui::ProgramResult result = run.run(ui::buildPath("tests/fatal_probe.exe"), c.arguments);
     EXPECT_EQ(result.exitCode, 3u);
     EXPECT_EQ(owner, nullptr); // the fatal box has no owner window
-    if (c.message.empty()) { // messages that name an address: check the shape only
+    if (c.message.empty()) {   // messages that name an address: check the shape only
         EXPECT_EQ(shown.rfind("MemTrack::del(", 0), 0u) << shown;
         EXPECT_NE(shown.find(") corrupt/overrun allocation"), std::string::npos) << shown;
         EXPECT_EQ(result.debugOutput, "FATAL: " + shown + "\n");

@@ -5,7 +5,10 @@
 
 namespace {
 
-std::string launcherPath() { return ui::buildPath("Launcher.exe"); }
+std::string launcherPath()
+{
+    return ui::buildPath("Launcher.exe");
+}
 
 class StartupGuardTest : public ::testing::TestWithParam<const char*> {};
 
@@ -21,8 +24,9 @@ TEST_P(StartupGuardTest, AnotherSuiteProgramEndsTheLauncherSilently)
 }
 
 INSTANTIATE_TEST_SUITE_P(SuiteNames, StartupGuardTest,
-                         ::testing::Values("KT: Ashkeld Launcher/Installer Mutex", "KT: Ashkeld Relauncher Mutex",
-                                           "KT: Ashkeld Desktop Launcher Mutex", "KT: Ashkeld UnInstall Mutex",
-                                           "KT: Ashkeld OEM Mutex"));
+                         ::testing::Values("KT: Ashkeld Launcher/Installer Mutex",
+                                           "KT: Ashkeld Relauncher Mutex",
+                                           "KT: Ashkeld Desktop Launcher Mutex",
+                                           "KT: Ashkeld UnInstall Mutex", "KT: Ashkeld OEM Mutex"));
 
 } // namespace

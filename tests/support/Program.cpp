@@ -146,6 +146,9 @@ std::string winePath(const std::string& unixPath)
     return path;
 }
 
-std::string buildPath(const std::string& relative) { return winePath(std::string(TEST_BUILD_DIR) + "/" + relative); }
+std::string buildPath(const std::string& relative)
+{
+    return winePath(std::string(TEST_BUILD_DIR) + "/" + relative);
+}
 
 } // namespace ui

@@ -19,16 +19,16 @@ struct ProgramResult {
 };
 
 class ProgramRun {
-public:
+  public:
     using Action = std::function<void(HWND)>;
 
     ProgramRun& expect(const std::string& caption, Action action);
     ProgramRun& expectBox(const std::string& caption, const std::string& text, int button);
     // Runs path with the given argument text from workDir (empty: the program's folder).
-    ProgramResult run(const std::string& path, const std::string& arguments,
-                      const std::string& workDir = "", DWORD timeoutMs = 20000);
+    ProgramResult run(const std::string& path, const std::string& arguments, const std::string& workDir = "",
+                      DWORD timeoutMs = 20000);
 
-private:
+  private:
     struct Expectation {
         std::string caption;
         Action action;

@@ -31,7 +31,10 @@ TempDir::TempDir()
     }
 }
 
-TempDir::~TempDir() { removeTree(path_); }
+TempDir::~TempDir()
+{
+    removeTree(path_);
+}
 
 void removeTree(const std::string& path)
 {
@@ -58,8 +61,14 @@ void removeTree(const std::string& path)
     RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
 }
 
-CleanRegistry::CleanRegistry() { wipe(); }
-CleanRegistry::~CleanRegistry() { wipe(); }
+CleanRegistry::CleanRegistry()
+{
+    wipe();
+}
+CleanRegistry::~CleanRegistry()
+{
+    wipe();
+}
 
 void CleanRegistry::wipe()
 {
@@ -92,9 +101,15 @@ std::string readFile(const std::string& path)
     return content;
 }
 
-bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool fileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
-std::string cdRoot(int index) { return kCdRoots[index]; }
+std::string cdRoot(int index)
+{
+    return kCdRoots[index];
+}
 
 void clearCdDrives()
 {

@@ -9,7 +9,7 @@ namespace sandbox {
 
 // A fresh folder below the temp directory, removed with everything in it at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -18,13 +18,13 @@ public:
     const std::string& path() const { return path_; } // ends with a backslash
     std::string file(const std::string& relative) const { return path_ + relative; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Removes the game's record, its publisher key and its uninstall entry on entry and on exit.
 class CleanRegistry {
-public:
+  public:
     CleanRegistry();
     ~CleanRegistry();
     CleanRegistry(const CleanRegistry&) = delete;

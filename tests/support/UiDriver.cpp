@@ -12,7 +12,10 @@ UiDriver* g_driver = nullptr;
 constexpr UINT kSweepMs = 100;
 constexpr int kMessageBoxTextId = 0xFFFF;
 
-bool isTopLevel(HWND window) { return !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD); }
+bool isTopLevel(HWND window)
+{
+    return !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD);
+}
 
 BOOL CALLBACK collectWindow(HWND window, LPARAM list)
 {
@@ -43,7 +46,10 @@ std::string itemText(HWND dialog, int id)
     return text;
 }
 
-std::string boxText(HWND box) { return itemText(box, kMessageBoxTextId); }
+std::string boxText(HWND box)
+{
+    return itemText(box, kMessageBoxTextId);
+}
 
 std::string className(HWND window)
 {
@@ -198,6 +204,9 @@ void CALLBACK reportAndDismiss(HWND, UINT, UINT_PTR, DWORD)
 
 } // namespace
 
-void dismissBoxesToStderr() { SetTimer(nullptr, 0, 20, reportAndDismiss); }
+void dismissBoxesToStderr()
+{
+    SetTimer(nullptr, 0, 20, reportAndDismiss);
+}
 
 } // namespace ui

@@ -29,7 +29,7 @@ struct SeenWindow {
 };
 
 class UiDriver {
-public:
+  public:
     using Action = std::function<void(HWND)>;
 
     explicit UiDriver(DWORD timeoutMs = 10000);
@@ -47,7 +47,7 @@ public:
     // Runs this thread's message loop until the predicate holds or the time is up.
     bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
 
-private:
+  private:
     struct Expectation {
         std::string caption;
         Action action;

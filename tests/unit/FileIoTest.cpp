@@ -13,7 +13,7 @@ namespace {
 constexpr int kReadBinary = _O_RDONLY | _O_BINARY;
 
 class FileIoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { MemTrack::enable(); }
     sandbox::TempDir dir;
 };

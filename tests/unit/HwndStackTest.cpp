@@ -8,7 +8,7 @@
 namespace {
 
 class HwndStackTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         MemTrack::enable();
@@ -17,7 +17,10 @@ protected:
     void TearDown() override { HwndStack::destroy(); }
 };
 
-HWND fakeWindow(int n) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1000 + n)); }
+HWND fakeWindow(int n)
+{
+    return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1000 + n));
+}
 
 TEST_F(HwndStackTest, TopFollowsPushAndPop)
 {

@@ -12,7 +12,7 @@ using ::testing::ExitedWithCode;
 namespace {
 
 class MemTrackTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { MemTrack::enable(); }
 };
 
@@ -27,8 +27,8 @@ TEST_F(MemTrackTest, FreshBlockIsFilledAndGuarded)
 {
     auto* block = static_cast<unsigned char*>(MT_ALLOC(10));
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(block[i], 0xCD) << i; // caller's bytes read 0xCD
-    EXPECT_EQ(wordAt(block - 4), 0x44454144u); // guard before
+        EXPECT_EQ(block[i], 0xCD) << i;         // caller's bytes read 0xCD
+    EXPECT_EQ(wordAt(block - 4), 0x44454144u);  // guard before
     EXPECT_EQ(wordAt(block + 10), 0x44454144u); // guard right after the requested size
     EXPECT_EQ(memcmp(block - 4, "DAED", 4), 0); // stored little-endian
     MT_FREE(block);

@@ -11,7 +11,7 @@
 namespace {
 
 class MsgBoxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         MemTrack::enable();
@@ -23,8 +23,8 @@ protected:
 
 HWND makePopup(int width, int height)
 {
-    return CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                           nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                           nullptr, nullptr);
 }
 
 TEST_F(MsgBoxTest, BoxWithNullBottomEntryHasNoOwner)
@@ -90,7 +90,8 @@ TEST_F(MsgBoxTest, CenterWindowUsesHalvesRoundedTowardZero)
         centerWindow(window);
         RECT rect;
         GetWindowRect(window, &rect);
-        EXPECT_EQ(rect.left, (screenX - c.width) / 2) << c.width; // larger than the screen: negative, toward zero
+        EXPECT_EQ(rect.left, (screenX - c.width) / 2)
+            << c.width; // larger than the screen: negative, toward zero
         EXPECT_EQ(rect.top, (screenY - c.height) / 2) << c.height;
         EXPECT_EQ(rect.right - rect.left, c.width); // size kept
         EXPECT_EQ(rect.bottom - rect.top, c.height);

@@ -11,7 +11,7 @@
 namespace {
 
 class SuiteMutexTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         MemTrack::enable();
@@ -37,9 +37,9 @@ void drop(HANDLE mutex)
 
 TEST_F(SuiteMutexTest, NamesAreTheSuiteNames)
 {
-    const char* expected[] = {"KT: Ashkeld DirectX Installer Mutex", "KT: Ashkeld Relauncher Mutex",
+    const char* expected[] = {"KT: Ashkeld DirectX Installer Mutex",  "KT: Ashkeld Relauncher Mutex",
                               "KT: Ashkeld Launcher/Installer Mutex", "KT: Ashkeld Desktop Launcher Mutex",
-                              "KT: Ashkeld UnInstall Mutex",         "KT: Ashkeld OEM Mutex"};
+                              "KT: Ashkeld UnInstall Mutex",          "KT: Ashkeld OEM Mutex"};
     for (int i = 0; i < kSuiteMutexCount; ++i)
         EXPECT_STREQ(suiteMutexName(i), expected[i]);
 }
@@ -49,7 +49,7 @@ TEST_F(SuiteMutexTest, FreeSuiteGivesOnlyTheKeptMutex)
     const int excluded[] = {0};
     HANDLE held = lockProgramMutex(2, excluded, 1, false);
     ASSERT_NE(held, nullptr);
-    EXPECT_TRUE(mutexExists(2)); // the caller holds its own name
+    EXPECT_TRUE(mutexExists(2));  // the caller holds its own name
     EXPECT_FALSE(mutexExists(0)); // excluded names are never created
     EXPECT_FALSE(mutexExists(1)); // other names exist only while tested
     EXPECT_FALSE(mutexExists(5));

@@ -1,0 +1,193 @@
+#include "InstOpts.h"
+
+#include "AppInst.h"
+#include "Game.h"
+#include "GetPath.h"
+#include "MemTrack.h"
+#include "Misc.h"
+#include "MsgBox.h"
+#include "Translate.h"
+#include "resource.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <direct.h>
+
+namespace {
+
+constexpr int kSizeButtons[Game::kSizeCount] = {IDC_OPT_MINIMUM, IDC_OPT_MEDIUM, IDC_OPT_FULL};
+constexpr int kSizeTexts[Game::kSizeCount] = {IDC_OPT_MINIMUM_BYTES, IDC_OPT_MEDIUM_BYTES,
+                                              IDC_OPT_FULL_BYTES};
+constexpr int kSizeDescriptions[Game::kSizeCount] = {146, 147, 148};
+
+struct TextOfControl {
+    int control;
+    int string;
+};
+
+constexpr TextOfControl kTexts[] = {
+    {IDC_OPT_MINIMUM, 83},
+    {IDC_OPT_MEDIUM, 84},
+    {IDC_OPT_FULL, 85},
+    {IDC_OPT_INSTALL_TO_LABEL, 86},
+    {IDC_OPT_REQUIRED_LABEL, 87},
+    {IDC_OPT_AVAILABLE_LABEL, 88},
+    {IDC_OPT_DESKTOP_ICON, 89},
+    {IDC_OPT_INSTALL, 90},
+    {IDC_OPT_CHANGE_DIRECTORY, 91},
+    {IDCANCEL, 92},
+};
+
+int selectedSize(HWND dialog)
+{
+    for (int i = Game::kSizeCount - 1; i > 0; --i)
+        if (IsDlgButtonChecked(dialog, kSizeButtons[i]) == BST_CHECKED)
+            return i;
+    return 0;
+}
+
+void selectSize(HWND dialog, int size)
+{
+    for (int i = 0; i < Game::kSizeCount; ++i)
+        CheckDlgButton(dialog, kSizeButtons[i], i == size ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemTextA(dialog, IDC_OPT_DESCRIPTION, getText(kSizeDescriptions[size]));
+}
+
+void setBytes(HWND dialog, int control, uint64_t value, const char* unit)
+{
+    char text[kFormatBytesBufferSize + 64];
+    formatBytes(value, text);
+    strncat(text, unit, sizeof text - strlen(text) - 1);
+    SetDlgItemTextA(dialog, control, text);
+}
+
+void refresh(HWND dialog)
+{
+    Game::State& game = Game::state();
+    SetDlgItemTextA(dialog, IDC_OPT_DIRECTORY, game.chosenDirectory);
+    uint64_t freeBytes = 0;
+    if (!getFreeSpace(game.chosenDirectory, freeBytes))
+        return;
+    setBytes(dialog, IDC_OPT_REQUIRED, game.installSizes[selectedSize(dialog)], "");
+    setBytes(dialog, IDC_OPT_AVAILABLE, freeBytes, "");
+}
+
+void onInitDialog(HWND dialog)
+{
+    Game::State& game = Game::state();
+    game.optionsWindow = dialog;
+    SetWindowTextA(dialog, getText(82));
+    for (const TextOfControl& t : kTexts)
+        SetDlgItemTextA(dialog, t.control, getText(t.string));
+    Game::findDefaultInstallDirectory(game.chosenDirectory, Game::kDirectoryBufferSize);
+    SetDlgItemTextA(dialog, IDC_OPT_DIRECTORY, game.chosenDirectory);
+    for (int i = 0; i < Game::kSizeCount; ++i)
+        setBytes(dialog, kSizeTexts[i], game.installSizes[i], getText(39));
+    selectSize(dialog, 2);
+    refresh(dialog);
+    game.desktopIcon = false;
+    CheckDlgButton(dialog, IDC_OPT_DESKTOP_ICON, BST_CHECKED);
+    centerWindow(dialog);
+}
+
+// The Windows drive root, or "C:\" when the Windows directory cannot be read.
+void windowsDriveRoot(char* root, size_t capacity)
+{
+    snprintf(root, capacity, "C:\\");
+    char* windows = nullptr;
+    int windowsCapacity = 0;
+    if (getWindowsDir(windows, windowsCapacity, 0)) {
+        const char* backslash = strchr(windows, '\\');
+        if (backslash && static_cast<size_t>(backslash - windows + 1) < capacity)
+            snprintf(root, capacity, "%.*s", static_cast<int>(backslash - windows + 1), windows);
+    }
+    MT_FREE(windows);
+}
+
+void changeDirectory(HWND dialog)
+{
+    char start[MAX_PATH];
+    windowsDriveRoot(start, sizeof start);
+    char chosen[kGetPathBufferSize];
+    if (!GetPath(appInstance(), dialog, start, chosen))
+        return;
+    snprintf(Game::state().chosenDirectory, Game::kDirectoryBufferSize, "%s", chosen);
+    refresh(dialog);
+}
+
+// Checks the chosen directory: its drive must exist; a missing directory needs a Yes.
+bool directoryAccepted()
+{
+    const char* directory = Game::state().chosenDirectory;
+    int previousDrive = _getdrive();
+    if (_chdrive(toupper(static_cast<unsigned char>(directory[0])) - 64) != 0) {
+        char root[8];
+        snprintf(root, sizeof root, "%c:\\", directory[0]);
+        messageBox(root, getText(40), MB_OK);
+        return false;
+    }
+    if (SetCurrentDirectoryA(directory)) {
+        _chdrive(previousDrive);
+        _chdir("\\");
+        return true;
+    }
+    _chdir("\\");
+    return messageBox(directory, getText(41), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void onCommand(HWND dialog, int id)
+{
+    switch (id) {
+    case IDC_OPT_MINIMUM:
+    case IDC_OPT_MEDIUM:
+    case IDC_OPT_FULL:
+        selectSize(dialog, id == IDC_OPT_MINIMUM ? 0 : id == IDC_OPT_MEDIUM ? 1 : 2);
+        refresh(dialog);
+        break;
+    case IDC_OPT_CHANGE_DIRECTORY:
+        changeDirectory(dialog);
+        break;
+    case IDC_OPT_INSTALL:
+        if (!directoryAccepted())
+            break;
+        Game::state().sizeIndex = selectedSize(dialog);
+        Game::state().desktopIcon = IsDlgButtonChecked(dialog, IDC_OPT_DESKTOP_ICON) == BST_CHECKED;
+        EndDialog(dialog, 1);
+        break;
+    case IDCANCEL:
+        EndDialog(dialog, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void formatBytes(uint64_t value, char* buffer)
+{
+    char digits[32];
+    int count = snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
+    char* out = buffer;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0)
+            *out++ = ',';
+        *out++ = digits[i];
+    }
+    *out = '\0';
+}
+
+INT_PTR CALLBACK installOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        onInitDialog(dialog);
+        return FALSE;
+    case WM_COMMAND:
+        onCommand(dialog, LOWORD(wParam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

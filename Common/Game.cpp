@@ -36,8 +36,10 @@ bool isGamesFolder(const WIN32_FIND_DATAA& found)
 // The first "game" or "games" folder at the root of the drive, as the search spells it.
 bool findGamesFolder(const char* root, char* name, size_t capacity)
 {
-    char pattern[8];
-    snprintf(pattern, sizeof pattern, "%sgame*.", root);
+    // "game*" rather than "game*.": Wine's matching of a trailing dot finds nothing, and the
+    // name test below keeps only folders named game or games anyway.
+    char pattern[16];
+    snprintf(pattern, sizeof pattern, "%sgame*", root);
     WIN32_FIND_DATAA found;
     FindHandle search(FindFirstFileA(pattern, &found));
     if (!search.valid())

@@ -1,0 +1,207 @@
+#include "InstOpts.h"
+
+#include "Game.h"
+#include "HwndStck.h"
+#include "MemTrack.h"
+#include "Misc.h"
+#include "Program.h"
+#include "RegGame.h"
+#include "Sandbox.h"
+#include "Translate.h"
+#include "UiDriver.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Every drive reports 3 free clusters of 8 sectors of 512 bytes: 12,288 bytes.
+BOOL WINAPI fakeFreeSpace(LPCSTR, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
+                          LPDWORD totalClusters)
+{
+    *sectorsPerCluster = 8;
+    *bytesPerSector = 512;
+    *freeClusters = 3;
+    *totalClusters = 10;
+    return TRUE;
+}
+
+TEST(FormatBytesTest, GroupsOfThreeDigits)
+{
+    struct Case {
+        uint64_t value;
+        const char* text;
+    } cases[] = {{0, "0"},
+                 {999, "999"},
+                 {1000, "1,000"},
+                 {1234567, "1,234,567"},
+                 {100000, "100,000"},
+                 {UINT64_MAX, "18,446,744,073,709,551,615"}};
+    for (const Case& c : cases) {
+        char buffer[kFormatBytesBufferSize];
+        memset(buffer, '#', sizeof buffer);
+        formatBytes(c.value, buffer);
+        EXPECT_STREQ(buffer, c.text);
+        EXPECT_EQ(buffer[strlen(c.text) + 1], '#'); // nothing written past the terminator
+    }
+}
+
+class InstallOptionsTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        MemTrack::enable();
+        HwndStack::create();
+        HwndStack::push(nullptr);
+        SetCurrentDirectoryA(ui::buildPath("").c_str());
+        ASSERT_TRUE(loadStrings());
+        RegGame::resetToDefaults();
+        RemoveDirectoryA("C:\\GaMeS");
+        setDiskFreeSpaceFunction(fakeFreeSpace);
+        Game::State& game = Game::state();
+        game.chosenDirectory = static_cast<char*>(MT_ALLOC(Game::kDirectoryBufferSize));
+        game.chosenDirectory[0] = '\0';
+        game.installSizes[0] = 1000;
+        game.installSizes[1] = 1234567;
+        game.installSizes[2] = 98765432100ull;
+        game.sizeIndex = 1;
+        game.desktopIcon = false;
+    }
+    void TearDown() override
+    {
+        setDiskFreeSpaceFunction(nullptr);
+        MT_FREE(Game::state().chosenDirectory);
+        Game::state().chosenDirectory = nullptr;
+        RegGame::releaseRecord();
+        freeStrings();
+        HwndStack::destroy();
+        RemoveDirectoryA("C:\\GaMeS");
+    }
+
+    INT_PTR run()
+    {
+        return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), nullptr,
+                               installOptionsProc, 0);
+    }
+    static std::string caption() { return getText(82); }
+    static void setDirectory(HWND dialog, const char* directory)
+    {
+        strcpy(Game::state().chosenDirectory, directory);
+        SetDlgItemTextA(dialog, IDC_OPT_DIRECTORY, directory);
+    }
+
+    ui::UiDriver driver;
+};
+
+TEST_F(InstallOptionsTest, OpensWithFullSelectedAndTheBoxTicked)
+{
+    std::string unit = getText(39);
+    driver.expect(caption(), [&](HWND d) {
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_MINIMUM_BYTES), "1,000" + unit); // sizes with their unit
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_MEDIUM_BYTES), "1,234,567" + unit);
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_FULL_BYTES), "98,765,432,100" + unit);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_FULL), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_MINIMUM), BST_UNCHECKED);
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESCRIPTION), getText(148));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_REQUIRED), "98,765,432,100"); // no unit here
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_AVAILABLE), "12,288");
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_DESKTOP_ICON), BST_CHECKED);
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_DIRECTORY),
+                  RegGame::installDirectory()); // no games folder anywhere
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_INSTALL), getText(90));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_CHANGE_DIRECTORY), getText(91));
+        EXPECT_EQ(ui::itemText(d, IDCANCEL), getText(92));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESKTOP_ICON), getText(89));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_INSTALL_TO_LABEL), getText(86));
+        EXPECT_EQ(Game::state().optionsWindow, d);
+        ui::press(d, IDCANCEL);
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(Game::state().sizeIndex, 1); // Cancel keeps the earlier choice
+}
+
+TEST_F(InstallOptionsTest, SizeChangeRefreshesDescriptionAndRequiredBytes)
+{
+    driver.expect(caption(), [](HWND d) {
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OPT_MINIMUM, BN_CLICKED), 0);
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESCRIPTION), getText(146));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_REQUIRED), "1,000");
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_FULL), BST_UNCHECKED);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OPT_MEDIUM, BN_CLICKED), 0);
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESCRIPTION), getText(147));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_REQUIRED), "1,234,567");
+        setDirectory(d, "C:\\");
+        CheckDlgButton(d, IDC_OPT_DESKTOP_ICON, BST_UNCHECKED);
+        ui::press(d, IDC_OPT_INSTALL); // an existing directory ends the dialog at once
+    });
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(Game::state().sizeIndex, 1);
+    EXPECT_FALSE(Game::state().desktopIcon);
+}
+
+TEST_F(InstallOptionsTest, MissingDirectoryAsksAndNoKeepsTheDialog)
+{
+    driver.expect(caption(), [](HWND d) {
+        setDirectory(d, "C:\\Not There Yet\\");
+        ui::press(d, IDC_OPT_INSTALL);
+    });
+    driver.expectBox(getText(41), "C:\\Not There Yet\\", IDNO);
+    driver.expect(caption(), [](HWND d) { ui::press(d, IDC_OPT_INSTALL); });
+    driver.expectBox(getText(41), "C:\\Not There Yet\\", IDYES);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(Game::state().sizeIndex, 2);
+    EXPECT_TRUE(Game::state().desktopIcon);
+    EXPECT_FALSE(sandbox::fileExists("C:\\Not There Yet")); // validation creates nothing
+}
+
+TEST_F(InstallOptionsTest, UnusableDriveShowsItsRootAsTyped)
+{
+    driver.expect(caption(), [](HWND d) {
+        setDirectory(d, "q:\\Games\\");
+        ui::press(d, IDC_OPT_INSTALL);
+    });
+    driver.expectBox(getText(40), "q:\\", IDOK);
+    driver.expect(caption(), [](HWND d) { ui::press(d, IDCANCEL); });
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(InstallOptionsTest, ChangeDirectoryTakesTheChoosersPath)
+{
+    driver.expect(caption(), [](HWND d) { ui::press(d, IDC_OPT_CHANGE_DIRECTORY); });
+    driver.expect(getText(79), [](HWND chooser) {
+        EXPECT_EQ(ui::itemText(chooser, IDC_PATH_EDIT), "C:\\"); // starts at the Windows drive root
+        SetDlgItemTextA(chooser, IDC_PATH_EDIT, "C:\\Brightmoor\\Ashkeld");
+        ui::press(chooser, IDOK);
+    });
+    driver.expectBox(getText(1), "C:\\Brightmoor\\Ashkeld\\", IDYES);
+    driver.expect(caption(), [](HWND d) {
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_DIRECTORY), "C:\\Brightmoor\\Ashkeld\\");
+        ui::press(d, IDCANCEL);
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_STREQ(Game::state().chosenDirectory, "C:\\Brightmoor\\Ashkeld\\"); // kept after Cancel
+}
+
+TEST_F(InstallOptionsTest, GamesFolderAtADriveRootIsProposed)
+{
+    CreateDirectoryA("C:\\GaMeS", nullptr);
+    char proposed[Game::kDirectoryBufferSize];
+    Game::findDefaultInstallDirectory(proposed, sizeof proposed);
+    EXPECT_STREQ(proposed, "c:\\GaMeS\\Ashkeld OEM\\"); // letter as iterated, name as found
+}
+
+TEST_F(InstallOptionsTest, GamerFolderOrGameFileIsNotProposed)
+{
+    CreateDirectoryA("C:\\gamer", nullptr);
+    sandbox::writeFile("C:\\game", "not a folder");
+    char proposed[Game::kDirectoryBufferSize];
+    Game::findDefaultInstallDirectory(proposed, sizeof proposed);
+    EXPECT_STREQ(proposed, RegGame::installDirectory());
+    RemoveDirectoryA("C:\\gamer");
+    DeleteFileA("C:\\game");
+}
+
+} // namespace

@@ -1,4 +1,521 @@
 #include "Launcher.h"
 
-// Placeholder until the main dialog arrives.
-bool Launcher::run() { return false; }
+#include "AppInst.h"
+#include "FileIo.h"
+#include "Game.h"
+#include "HwndStck.h"
+#include "MemTrack.h"
+#include "Misc.h"
+#include "MsgBox.h"
+#include "RegGame.h"
+#include "Translate.h"
+#include "Video.h"
+#include "resource.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Strings of the main dialog.
+enum : int {
+    kInstallLabel = 51,
+    kPlayLabel = 52,
+    kDirectXCaption = 54,
+    kInsertDiscText = 55,
+    kGameMissingText = 56,
+    kGameMissingCaption = 57,
+    kNoRendererCaption = 58,
+    kNoRendererFirstLine = 59,
+    kNoRendererSecondLine = 60,
+    kDirectXMissingText = 61,
+    kDialogCaption = 70,
+    kInitialInstallLabel = 71,
+    kUninstallLabel = 72,
+    kReadmeLabel = 73,
+    kJoystickLabel = 74,
+    kOpenGLLabel = 75,
+    kVideoCardLabel = 77,
+    kQuitLabel = 78,
+    kOpenGLFailedText = 129,
+    kOpenGLFailedCaption = 130,
+    kReadmeCaption = 136,
+};
+
+constexpr const char* kReadmeName = "readme.txt";
+constexpr const char* kDirectXSetupName = "Setup.exe";
+constexpr const char* kDirectXSetupArguments = "DirectX v5.0 Setup";
+constexpr const char* kOpenGLSetupName = "OGLsetup.exe";
+constexpr const char* kControlPanelName = "Control.exe";
+constexpr const char* kJoystickAppletName = "joy.cpl";
+constexpr int kDirectoryBufferSize = 260;
+constexpr int kDirectoryRoom = 12; // room for the file name appended to the directory
+constexpr int kDirectXPathSize = 1024;
+constexpr int kDirectXRestartExitCode = 1;
+
+struct Label {
+    int control;
+    int string;
+};
+const Label kLabels[] = {
+    {IDC_INSTALL_PLAY, kInitialInstallLabel},
+    {IDC_UNINSTALL, kUninstallLabel},
+    {IDC_VIEW_README, kReadmeLabel},
+    {IDC_CALIBRATE_JOYSTICK, kJoystickLabel},
+    {IDC_OPENGL_SETUP, kOpenGLLabel},
+    {IDC_SELECT_VIDEO_CARD, kVideoCardLabel},
+    {IDCANCEL, kQuitLabel},
+};
+
+// The picture on the left: control 1009 painted from bitmap 104 through its palette.
+struct Background {
+    HWND control = nullptr;
+    HPALETTE palette = nullptr;
+    Launcher::DibView dib;
+    WNDPROC previousProc = nullptr;
+    bool realizePalette = true;
+};
+
+HWND g_dialog = nullptr;
+bool g_uninstallRequested = false;
+Background g_background;
+
+INT_PTR shellOpen(HWND owner, const char* file)
+{
+    return reinterpret_cast<INT_PTR>(ShellExecuteA(owner, "open", file, nullptr, nullptr, SW_SHOWNORMAL));
+}
+
+const Launcher::Services kDefaultServices = {
+    Game::install, Game::play, autoSelectRenderer,       selectVideoCard,
+    execute,       shellOpen,  Launcher::restartWindows,
+};
+Launcher::Services g_services = kDefaultServices;
+
+// A tracked heap buffer, released when the function that owns it returns.
+class TrackedBuffer {
+  public:
+    explicit TrackedBuffer(int size) : text_(static_cast<char*>(MT_ALLOC(size))) { text_[0] = '\0'; }
+    ~TrackedBuffer() { MT_FREE(text_); }
+    TrackedBuffer(const TrackedBuffer&) = delete;
+    TrackedBuffer& operator=(const TrackedBuffer&) = delete;
+    char*& get() { return text_; }
+
+  private:
+    char* text_;
+};
+
+// A window's device context for painting outside WM_PAINT.
+class WindowDc {
+  public:
+    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~WindowDc()
+    {
+        if (dc_)
+            ReleaseDC(window_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC get() const { return dc_; }
+
+  private:
+    HWND window_;
+    HDC dc_;
+};
+
+// BeginPaint and EndPaint around one WM_PAINT.
+class PaintScope {
+  public:
+    explicit PaintScope(HWND window) : window_(window) { BeginPaint(window_, &paint_); }
+    ~PaintScope() { EndPaint(window_, &paint_); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    HDC dc() const { return paint_.hdc; }
+
+  private:
+    HWND window_;
+    PAINTSTRUCT paint_ = {};
+};
+
+// An access token of this process.
+class TokenHandle {
+  public:
+    TokenHandle()
+    {
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token_))
+            token_ = nullptr;
+    }
+    ~TokenHandle()
+    {
+        if (token_)
+            CloseHandle(token_);
+    }
+    TokenHandle(const TokenHandle&) = delete;
+    TokenHandle& operator=(const TokenHandle&) = delete;
+    HANDLE get() const { return token_; }
+
+  private:
+    HANDLE token_ = nullptr;
+};
+
+void resetBackground()
+{
+    if (g_background.palette)
+        DeleteObject(g_background.palette);
+    g_background = Background();
+}
+
+HPALETTE createPalette(const Launcher::DibView& dib)
+{
+    int entries = dib.colourCount < Launcher::kPaletteCapacity ? dib.colourCount : Launcher::kPaletteCapacity;
+    if (entries == 0)
+        return nullptr;
+    auto* block = static_cast<LOGPALETTE*>(
+        MT_ALLOC(sizeof(LOGPALETTE) + (Launcher::kPaletteCapacity - 1) * sizeof(PALETTEENTRY)));
+    block->palVersion = 0x300;
+    block->palNumEntries = static_cast<WORD>(entries);
+    for (int i = 0; i < entries; ++i)
+        block->palPalEntry[i] = {dib.colours[i].rgbRed, dib.colours[i].rgbGreen, dib.colours[i].rgbBlue, 0};
+    HPALETTE palette = CreatePalette(block);
+    MT_FREE(block);
+    return palette;
+}
+
+void subclassBackground()
+{
+    auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(g_background.control, GWLP_WNDPROC));
+    if (!previous)
+        return;
+    g_background.previousProc = previous;
+    SetWindowLongPtrA(g_background.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Launcher::bitmapProc));
+}
+
+void paintBackground(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    PaintScope paint(window);
+    if (g_background.palette)
+        SelectPalette(paint.dc(), g_background.palette, FALSE);
+    if (g_background.realizePalette) {
+        g_background.realizePalette = false;
+        RealizePalette(paint.dc());
+    }
+    const BITMAPINFOHEADER* header = g_background.dib.header;
+    if (!header)
+        return;
+    SetStretchBltMode(paint.dc(), COLORONCOLOR);
+    StretchDIBits(paint.dc(), 0, 0, client.right, client.bottom, 0, 0, header->biWidth, header->biHeight,
+                  g_background.dib.bits, reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS,
+                  SRCCOPY);
+}
+
+// Another program changed the system palette: map the picture's colours again in place.
+void remapBackgroundColours(HWND changedBy)
+{
+    if (changedBy == g_dialog || changedBy == g_background.control || !g_background.palette)
+        return;
+    WindowDc dc(g_background.control);
+    if (!dc.get())
+        return;
+    SelectPalette(dc.get(), g_background.palette, FALSE);
+    UINT mapped = RealizePalette(dc.get());
+    if (mapped != 0 && mapped != GDI_ERROR)
+        UpdateColors(dc.get());
+}
+
+void paintDialog(HWND dialog)
+{
+    {
+        PaintScope paint(dialog);
+    }
+    SetFocus(dialog);
+}
+
+void activate(HWND dialog, WPARAM wParam)
+{
+    if (LOWORD(wParam) != WA_ACTIVE)
+        return;
+    InvalidateRect(dialog, nullptr, FALSE);
+    UpdateWindow(dialog);
+}
+
+void quit()
+{
+    HwndStack::pop();
+    EndDialog(g_dialog, 0);
+}
+
+void installOrPlay()
+{
+    if (RegGame::record().installed)
+        Launcher::playGame();
+    else
+        Launcher::installGame();
+}
+
+void command(int id)
+{
+    switch (id) {
+    case IDCANCEL:
+        quit();
+        break;
+    case IDC_INSTALL_PLAY:
+        installOrPlay();
+        break;
+    case IDC_UNINSTALL:
+        Launcher::requestUninstall();
+        break;
+    case IDC_SELECT_VIDEO_CARD:
+        g_services.selectVideoCard();
+        break;
+    case IDC_CALIBRATE_JOYSTICK:
+        Launcher::calibrateJoystick();
+        break;
+    case IDC_VIEW_README:
+        Launcher::viewReadme();
+        break;
+    case IDC_OPENGL_SETUP:
+        Launcher::openGLSetup();
+        break;
+    default:
+        break;
+    }
+}
+
+void setLabels()
+{
+    SetWindowTextA(g_dialog, getText(kDialogCaption));
+    for (const Label& label : kLabels)
+        SetDlgItemTextA(g_dialog, label.control, getText(label.string));
+}
+
+// The game counts as installed when the record says so and its program is there; a record
+// whose program has gone is forgotten, with a notice.
+bool checkInstallation()
+{
+    if (!RegGame::record().installed)
+        return false;
+    if (RegGame::gameExecutablePresent())
+        return true;
+    RegGame::deleteRecord();
+    messageBox(getText(kGameMissingText), getText(kGameMissingCaption), MB_OK);
+    return false;
+}
+
+void askForRestart()
+{
+    if (g_services.restart())
+        return;
+    messageTextArgs("(LAUN (3)) Restart Error:", MB_OK | MB_ICONEXCLAMATION,
+                    "Launcher::offerDirectXSetup !ExitWindowsEx (%lu)", GetLastError());
+}
+
+} // namespace
+
+namespace Launcher {
+
+Services& services()
+{
+    return g_services;
+}
+
+void resetServices()
+{
+    g_services = kDefaultServices;
+}
+
+bool run()
+{
+    InitCommonControls();
+    g_uninstallRequested = false;
+    INT_PTR result = DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_LAUNCHER), nullptr, dialogProc, 0);
+    if (result == -1)
+        fatalError("(LAUN (1)) %s!create DialogBox (%d)", "Launcher Error: ", -1);
+    return g_uninstallRequested;
+}
+
+INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        g_dialog = dialog;
+        init();
+        return FALSE;
+    case WM_COMMAND:
+        command(LOWORD(wParam));
+        return FALSE;
+    case WM_PAINT:
+        paintDialog(dialog);
+        return TRUE;
+    case WM_ACTIVATE:
+        activate(dialog, wParam);
+        return TRUE;
+    case WM_QUERYNEWPALETTE:
+        g_background.realizePalette = true;
+        InvalidateRect(dialog, nullptr, TRUE);
+        return FALSE;
+    case WM_PALETTECHANGED:
+        remapBackgroundColours(reinterpret_cast<HWND>(wParam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT CALLBACK bitmapProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        paintBackground(window);
+        return 1;
+    }
+    return CallWindowProcA(g_background.previousProc, window, message, wParam, lParam);
+}
+
+void init()
+{
+    HwndStack::push(g_dialog);
+    resetBackground();
+    loadBackground();
+    setLabels();
+    updateInstallState();
+    centerWindow(g_dialog);
+    ShowWindow(g_dialog, SW_SHOWNORMAL);
+}
+
+void loadBackground()
+{
+    g_background.control = GetDlgItem(g_dialog, IDC_BACKGROUND);
+    HRSRC found = FindResourceA(appInstance(), MAKEINTRESOURCEA(IDB_BACKGROUND), RT_BITMAP);
+    HGLOBAL loaded = found ? LoadResource(appInstance(), found) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data || !parseDib(data, SizeofResource(appInstance(), found), g_background.dib))
+        fatalError("(LAUN (2)) Launcher::loadBackground !load bitmap %d", IDB_BACKGROUND);
+    g_background.palette = createPalette(g_background.dib);
+    subclassBackground();
+}
+
+bool parseDib(const void* data, size_t size, DibView& view)
+{
+    view = DibView();
+    if (!data || size < sizeof(BITMAPINFOHEADER))
+        return false;
+    const auto* bytes = static_cast<const BYTE*>(data);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(data);
+    WORD bitCount = header->biBitCount;
+    bool knownDepth =
+        bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+    if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > size || header->biWidth <= 0 ||
+        header->biHeight == 0 || header->biCompression != BI_RGB || !knownDepth)
+        return false;
+    uint64_t colours = header->biClrUsed ? header->biClrUsed : bitCount <= 8 ? 1u << bitCount : 0;
+    uint64_t rowBytes = (static_cast<uint64_t>(header->biWidth) * bitCount + 31) / 32 * 4;
+    int64_t height = header->biHeight;
+    uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
+    uint64_t tableEnd = header->biSize + colours * sizeof(RGBQUAD);
+    if (tableEnd > size || rowBytes * rows > size - tableEnd)
+        return false;
+    view.header = header;
+    view.colours = reinterpret_cast<const RGBQUAD*>(bytes + header->biSize);
+    view.colourCount = static_cast<int>(colours);
+    view.bits = bytes + tableEnd;
+    return true;
+}
+
+void updateInstallState()
+{
+    bool installed = checkInstallation();
+    SetDlgItemTextA(g_dialog, IDC_INSTALL_PLAY, getText(installed ? kPlayLabel : kInstallLabel));
+    HWND uninstall = GetDlgItem(g_dialog, IDC_UNINSTALL);
+    if (!installed && GetFocus() == uninstall)
+        SetFocus(GetDlgItem(g_dialog, IDC_INSTALL_PLAY));
+    EnableWindow(uninstall, installed);
+    EnableWindow(GetDlgItem(g_dialog, IDC_SELECT_VIDEO_CARD), installed);
+}
+
+void installGame()
+{
+    if (g_services.install() && !g_services.autoSelectRenderer()) {
+        messageTextArgs(getText(kNoRendererCaption), MB_OK | MB_ICONEXCLAMATION, "%s\r\n%s",
+                        getText(kNoRendererFirstLine), getText(kNoRendererSecondLine));
+        offerDirectXSetup();
+    }
+    updateInstallState();
+}
+
+void playGame()
+{
+    g_services.play();
+    updateInstallState();
+}
+
+void requestUninstall()
+{
+    g_uninstallRequested = true;
+    SendMessageA(g_dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+void viewReadme()
+{
+    TrackedBuffer path(RegGame::kSourcePathSize);
+    if (RegGame::findSourceFile(kReadmeName, getText(kReadmeCaption), getText(kInsertDiscText), path.get()))
+        g_services.shellOpen(g_dialog, path.get());
+}
+
+void calibrateJoystick()
+{
+    int windowsCapacity = kDirectoryBufferSize;
+    TrackedBuffer controlPanel(windowsCapacity);
+    if (!getWindowsDir(controlPanel.get(), windowsCapacity, kDirectoryRoom))
+        return;
+    strcat(controlPanel.get(), kControlPanelName);
+    int systemCapacity = kDirectoryBufferSize;
+    TrackedBuffer applet(systemCapacity);
+    if (!getSystemDir(applet.get(), systemCapacity, kDirectoryRoom))
+        return;
+    strcat(applet.get(), kJoystickAppletName);
+    g_services.execute(controlPanel.get(), applet.get(), g_dialog, false, nullptr);
+}
+
+void openGLSetup()
+{
+    if (g_services.shellOpen(g_dialog, kOpenGLSetupName) <= 32)
+        messageBox(getText(kOpenGLFailedText), getText(kOpenGLFailedCaption), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void offerDirectXSetup()
+{
+    int exitCode = 0;
+    TrackedBuffer path(kDirectXPathSize);
+    if (RegGame::findSourceFile(kDirectXSetupName, getText(kDirectXCaption), getText(kInsertDiscText),
+                                path.get()))
+        g_services.execute(path.get(), kDirectXSetupArguments, g_dialog, true, &exitCode);
+    else
+        messageTextArgs(getText(kDirectXCaption), MB_OK, "%s", getText(kDirectXMissingText));
+    if (exitCode == kDirectXRestartExitCode)
+        askForRestart();
+}
+
+bool enableShutdownPrivilege()
+{
+    TokenHandle token;
+    TOKEN_PRIVILEGES privileges = {};
+    if (!token.get() || !LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid))
+        return false;
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (!AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr))
+        return false;
+    return GetLastError() == ERROR_SUCCESS; // ERROR_NOT_ALL_ASSIGNED: the token lacks the privilege
+}
+
+bool restartWindows()
+{
+    return enableShutdownPrivilege() &&
+           ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_INSTALLATION |
+                                         SHTDN_REASON_FLAG_PLANNED);
+}
+
+} // namespace Launcher

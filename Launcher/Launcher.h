@@ -1,11 +1,59 @@
-// The launcher's main dialog.
+// The launcher's main dialog: the picture, Install/Play and the other buttons.
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+
 namespace Launcher {
 
+// Runs the main dialog; true when the user asked to uninstall.
 bool run();
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK bitmapProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+void init();
+void loadBackground();
+void updateInstallState();
+
+// Button actions.
+void installGame();
+void playGame();
+void requestUninstall();
+void viewReadme();
+void calibrateJoystick();
+void openGLSetup();
+void offerDirectXSetup();
+
+// A packed device-independent bitmap as it lies in memory: header, colour table, pixels.
+struct DibView {
+    const BITMAPINFOHEADER* header = nullptr;
+    const RGBQUAD* colours = nullptr;
+    int colourCount = 0;
+    const BYTE* bits = nullptr;
+};
+// Checks that the header, the colour table and the pixel rows all lie inside size bytes.
+bool parseDib(const void* data, size_t size, DibView& view);
+
+// Entries of the logical palette made from the colour table: at most 256.
+constexpr int kPaletteCapacity = 256;
+
+// Enables the shutdown privilege of this process, which a restart request needs on Windows NT.
+bool enableShutdownPrivilege();
+// Asks Windows to restart (shutdown privilege, then ExitWindowsEx); false when it refused.
+bool restartWindows();
+
+// What the buttons hand their work to. Tests put their own functions in and call
+// resetServices afterwards.
+struct Services {
+    bool (*install)();
+    void (*play)();
+    bool (*autoSelectRenderer)();
+    void (*selectVideoCard)();
+    int (*execute)(const char* path, const char* argumentText, HWND hideWindow, bool wait, int* exitCode);
+    INT_PTR (*shellOpen)(HWND owner, const char* file); // ShellExecute "open"; > 32 is success
+    bool (*restart)();
+};
+Services& services();
+void resetServices();
 
 } // namespace Launcher

@@ -37,3 +37,13 @@
 #define IDD_GET_PATH 115
 #define IDC_PATH_EDIT 1002
 #define IDC_PATH_LIST 1004
+
+// Progress dialog
+#define IDD_PROGRESS 108
+#define IDC_PB_BAR 1006
+#define IDC_PB_STATUS 1007
+#define IDC_PB_HEADING 1036
+#define IDC_PB_TEXT1 1037
+#define IDC_PB_TEXT2 1038
+#define IDC_PB_TEXT3 1039
+#define IDC_PB_TEXT4 1040

@@ -1,0 +1,196 @@
+#include "FileXFer.h"
+
+#include "MemTrack.h"
+#include "MsgBox.h"
+#include "Translate.h"
+
+#include <windows.h>
+
+#include <io.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace {
+
+// A tracked copy of a path, released when the function that made it returns.
+class PathCopy {
+  public:
+    explicit PathCopy(const char* path) : text(MT_STRDUP(path)) {}
+    ~PathCopy() { MT_FREE(text); }
+    PathCopy(const PathCopy&) = delete;
+    PathCopy& operator=(const PathCopy&) = delete;
+
+    char* const text;
+};
+
+// The component library for this thread, for as long as one operation needs it.
+class ComLibrary {
+  public:
+    ComLibrary() : result_(CoInitialize(nullptr)) {}
+    ~ComLibrary()
+    {
+        if (SUCCEEDED(result_))
+            CoUninitialize();
+    }
+    ComLibrary(const ComLibrary&) = delete;
+    ComLibrary& operator=(const ComLibrary&) = delete;
+
+  private:
+    HRESULT result_;
+};
+
+// One interface pointer, released at the end of its scope.
+template <class T> class ComRef {
+  public:
+    ComRef() = default;
+    ~ComRef()
+    {
+        if (pointer_)
+            pointer_->Release();
+    }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+
+    void** out() { return reinterpret_cast<void**>(&pointer_); }
+    T* get() const { return pointer_; }
+    T* operator->() const { return pointer_; }
+
+  private:
+    T* pointer_ = nullptr;
+};
+
+bool isFolder(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A folder made now or already there; a file of that name does not count.
+bool makeFolder(const char* path)
+{
+    if (CreateDirectoryA(path, nullptr))
+        return true;
+    return GetLastError() == ERROR_ALREADY_EXISTS && isFolder(path);
+}
+
+// What a file looked like before a copy, to tell a partial copy from a file that was in the way.
+struct FileState {
+    bool present;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+};
+
+FileState stateOf(const char* path)
+{
+    FileState state{};
+    state.present = GetFileAttributesExA(path, GetFileExInfoStandard, &state.data) != 0;
+    return state;
+}
+
+bool unchanged(const FileState& before, const FileState& after)
+{
+    return before.present && after.present && before.data.nFileSizeLow == after.data.nFileSizeLow &&
+           before.data.nFileSizeHigh == after.data.nFileSizeHigh &&
+           CompareFileTime(&before.data.ftLastWriteTime, &after.data.ftLastWriteTime) == 0;
+}
+
+// A copy that failed after creating its destination (a full drive) leaves no partial file behind;
+// a file that was in the way and was not touched stays.
+void removePartialCopy(const char* destination, const FileState& before)
+{
+    FileState after = stateOf(destination);
+    if (!after.present || (after.data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        unchanged(before, after))
+        return;
+    SetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(destination);
+}
+
+void createFoldersFor(const char* destination)
+{
+    PathCopy folder(destination);
+    char* slash = strrchr(folder.text, '\\');
+    if (!slash)
+        return;
+    slash[1] = '\0';
+    FileTransfer::createDirectories(folder.text);
+}
+
+// The target's folder without its trailing backslash becomes the working directory.
+void setWorkingFolder(IShellLinkA* link, const char* target)
+{
+    PathCopy folder(target);
+    char* slash = strrchr(folder.text, '\\');
+    if (!slash)
+        return;
+    *slash = '\0';
+    link->SetWorkingDirectory(folder.text);
+}
+
+} // namespace
+
+namespace FileTransfer {
+
+bool copyFile(const char* source, const char* destination, bool createFolders)
+{
+    if (createFolders)
+        createFoldersFor(destination);
+    FileState before = stateOf(destination);
+    if (!CopyFileA(source, destination, FALSE)) {
+        removePartialCopy(destination, before);
+        messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
+        return false;
+    }
+    if (_chmod(destination, _S_IWRITE) != 0) {
+        messageBox(destination, "(FXF (2)) File not found to _chmod", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool createDirectories(const char* path)
+{
+    PathCopy copy(path);
+    char* first = strchr(copy.text, '\\');
+    char* last = strrchr(copy.text, '\\');
+    if (first == last)
+        return true;
+    *last = '\0';
+    bool present = isFolder(copy.text); // the common case: nothing to make
+    *last = '\\';
+    if (present)
+        return true;
+    for (char* cut = strchr(first + 1, '\\'); cut; cut = strchr(cut + 1, '\\')) {
+        *cut = '\0';
+        bool made = makeFolder(copy.text);
+        *cut = '\\';
+        if (!made)
+            return false;
+    }
+    return true;
+}
+
+bool createShortcut(const char* target, const char* linkPath, const char* description)
+{
+    ComLibrary library;
+    ComRef<IPersistFile> file;
+    {
+        ComRef<IShellLinkA> link;
+        if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                    link.out())))
+            return false;
+        link->SetPath(target);
+        link->SetDescription(description);
+        setWorkingFolder(link.get(), target);
+        if (FAILED(link->QueryInterface(IID_IPersistFile, file.out())))
+            return false;
+    }
+    WCHAR widePath[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, MAX_PATH))
+        return false; // longer than MAX_PATH: no shortcut under a cut name
+    return SUCCEEDED(file->Save(widePath, TRUE));
+}
+
+} // namespace FileTransfer

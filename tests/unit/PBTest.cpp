@@ -1,0 +1,255 @@
+// The progress dialog: its template, how it opens, what the installing code can change, and
+// that a closed dialog ignores every call.
+#include "PB.h"
+
+#include "MemTrack.h"
+#include "Translate.h"
+#include "UiDriver.h"
+#include "resource.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A DIALOG (not DIALOGEX) template read back from the resources.
+struct TemplateItem {
+    DWORD style;
+    short x, y, cx, cy;
+    int id;
+    std::string className;
+};
+
+struct DialogTemplate {
+    DWORD style = 0;
+    short cx = 0, cy = 0;
+    std::string caption;
+    int pointSize = 0;
+    std::string font;
+    std::vector<TemplateItem> items;
+};
+
+// A string or ordinal field: 0 is empty, 0xFFFF an ordinal (written "#n"), else UTF-16 text.
+const WORD* readText(const WORD* at, std::string& text)
+{
+    if (*at == 0xFFFF) {
+        text = "#" + std::to_string(at[1]);
+        return at + 2;
+    }
+    for (; *at; ++at)
+        text += static_cast<char>(*at);
+    return at + 1;
+}
+
+std::string classFromOrdinal(const std::string& name)
+{
+    static const char* const kOrdinals[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
+    if (name.size() > 1 && name[0] == '#') {
+        int ordinal = atoi(name.c_str() + 1);
+        if (ordinal >= 0x80 && ordinal <= 0x85)
+            return kOrdinals[ordinal - 0x80];
+    }
+    return name;
+}
+
+DialogTemplate readTemplate(int id)
+{
+    DialogTemplate result;
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)); // RT_DIALOG
+    if (!resource)
+        return result;
+    auto header = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, resource)));
+    result.style = header->style;
+    result.cx = header->cx;
+    result.cy = header->cy;
+    std::string menu, windowClass;
+    const WORD* at = reinterpret_cast<const WORD*>(header + 1);
+    at = readText(at, menu);
+    at = readText(at, windowClass);
+    at = readText(at, result.caption);
+    if (header->style & DS_SETFONT) {
+        result.pointSize = *at++;
+        at = readText(at, result.font);
+    }
+    for (int i = 0; i < header->cdit; ++i) {
+        uintptr_t aligned = (reinterpret_cast<uintptr_t>(at) + 3) & ~uintptr_t(3);
+        auto item = reinterpret_cast<const DLGITEMTEMPLATE*>(aligned);
+        TemplateItem entry{item->style, item->x, item->y, item->cx, item->cy, item->id, ""};
+        std::string title;
+        at = readText(reinterpret_cast<const WORD*>(item + 1), entry.className);
+        at = readText(at, title);
+        WORD extra = *at++;
+        at = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(at) + extra);
+        entry.className = classFromOrdinal(entry.className);
+        result.items.push_back(entry);
+    }
+    return result;
+}
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+struct ControlRow {
+    int id;
+    const char* className;
+    DWORD style;
+    short x, y, cx, cy;
+};
+
+const ControlRow kControls[] = {
+    {1036, "STATIC", kChild | SS_CENTER | WS_GROUP, 15, 14, 247, 10},
+    {1037, "STATIC", kChild | SS_LEFT | WS_GROUP, 15, 29, 247, 33},
+    {1038, "STATIC", kChild | SS_LEFT | WS_GROUP, 15, 65, 247, 33},
+    {1039, "STATIC", kChild | SS_LEFT | WS_GROUP, 15, 103, 247, 33},
+    {1040, "STATIC", kChild | SS_LEFT | WS_GROUP, 15, 136, 247, 33},
+    {1007, "STATIC", kChild | SS_LEFT | WS_GROUP, 6, 176, 265, 8},
+    {1006, "msctls_progress32", kChild | WS_BORDER, 6, 189, 265, 14},
+};
+
+class PBTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        MemTrack::enable();
+        InitCommonControls();
+    }
+    void TearDown() override
+    {
+        PB::end();
+        if (parent)
+            DestroyWindow(parent);
+    }
+
+    // A hidden owner, like the main dialog while files are copied.
+    HWND makeHiddenParent()
+    {
+        parent =
+            CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        return parent;
+    }
+
+    LRESULT bar(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
+        return SendDlgItemMessageA(PB::window(), IDC_PB_BAR, message, wParam, lParam);
+    }
+
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HWND parent = nullptr;
+};
+
+TEST_F(PBTest, TemplateMatchesItsTable)
+{
+    DialogTemplate dialog = readTemplate(IDD_PROGRESS);
+    // Popup with caption and modal frame, no system menu and so no close box.
+    EXPECT_EQ(dialog.style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
+    EXPECT_EQ(dialog.cx, 277);
+    EXPECT_EQ(dialog.cy, 210);
+    EXPECT_EQ(dialog.caption, "Installing...");
+    EXPECT_EQ(dialog.pointSize, 8);
+    EXPECT_EQ(dialog.font, "MS Sans Serif");
+    ASSERT_EQ(dialog.items.size(), std::size(kControls));
+    for (size_t i = 0; i < dialog.items.size(); ++i) {
+        const TemplateItem& item = dialog.items[i];
+        const ControlRow& row = kControls[i];
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(item.id, row.id);
+        EXPECT_STRCASEEQ(item.className.c_str(), row.className);
+        EXPECT_EQ(item.style, row.style);
+        EXPECT_EQ(item.x, row.x);
+        EXPECT_EQ(item.y, row.y);
+        EXPECT_EQ(item.cx, row.cx);
+        EXPECT_EQ(item.cy, row.cy);
+    }
+}
+
+TEST_F(PBTest, OpensModelessCentredAndDisabledOverAHiddenParent)
+{
+    PB::run(instance, makeHiddenParent()); // returns at once: no message loop of its own
+    HWND dialog = PB::window();
+    ASSERT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), parent);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_FALSE(IsWindowEnabled(dialog)); // takes neither mouse nor keyboard input
+    EXPECT_FALSE(GetWindowLongA(dialog, GWL_STYLE) & WS_SYSMENU);
+    EXPECT_EQ(ui::windowText(dialog), getText(97));
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    EXPECT_NEAR((rect.left + rect.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR((rect.top + rect.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+    SendMessageA(dialog, WM_CLOSE, 0, 0); // nothing answers a close request
+    EXPECT_TRUE(IsWindow(dialog));
+}
+
+TEST_F(PBTest, TitleStatusFixedTextsRangeAndPosition)
+{
+    PB::run(instance, nullptr);
+    HWND dialog = PB::window();
+    PB::setTitle("Copying");
+    EXPECT_EQ(ui::windowText(dialog), "Copying");
+    EXPECT_EQ(ui::itemText(dialog, IDC_PB_TEXT1), ""); // the template's texts until the first status
+    PB::setStatus("data\\maps\\m1.dat");
+    EXPECT_EQ(ui::itemText(dialog, IDC_PB_STATUS), "data\\maps\\m1.dat");
+    const int kFixed[][2] = {{IDC_PB_HEADING, 142},
+                             {IDC_PB_TEXT1, 143},
+                             {IDC_PB_TEXT2, 144},
+                             {IDC_PB_TEXT3, 145},
+                             {IDC_PB_TEXT4, 161}};
+    for (const auto& fixed : kFixed)
+        EXPECT_EQ(ui::itemText(dialog, fixed[0]), getText(fixed[1])) << fixed[0];
+    PB::setRange(0x10003, 70000); // each bound cut to its low 16 bits
+    PBRANGE range;
+    bar(PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.iLow, 3);
+    EXPECT_EQ(range.iHigh, 70000 & 0xFFFF);
+    PB::setPos(7);
+    EXPECT_EQ(bar(PBM_GETPOS), 7);
+}
+
+TEST_F(PBTest, ClosedDialogIgnoresEveryCall)
+{
+    PB::setTitle("before");
+    PB::setStatus("before");
+    PB::setRange(0, 10);
+    PB::setPos(5);
+    PB::end();
+    EXPECT_EQ(PB::window(), nullptr);
+    PB::run(instance, nullptr);
+    HWND first = PB::window();
+    PB::end();
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(PB::window(), nullptr);
+    PB::setTitle("after");
+    PB::setStatus("after");
+    PB::setRange(0, 10);
+    PB::setPos(5);
+    PB::run(instance, nullptr); // opens again, untouched by the calls made while closed
+    EXPECT_EQ(ui::windowText(PB::window()), getText(97));
+    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "");
+    EXPECT_EQ(bar(PBM_GETPOS), 0);
+}
+
+TEST_F(PBTest, DestroyedWithItsOwnerCountsAsClosed)
+{
+    PB::run(instance, makeHiddenParent());
+    DestroyWindow(parent);
+    parent = nullptr;
+    EXPECT_EQ(PB::window(), nullptr);
+    PB::setPos(3); // reaches no dead window
+}
+
+TEST_F(PBTest, MissingTemplateIsFatal)
+{
+    EXPECT_EXIT(
+        {
+            ui::dismissBoxesToStderr();
+            PB::run(GetModuleHandleA("kernel32.dll"), nullptr);
+        },
+        ::testing::ExitedWithCode(3), "BOX\\[Fatal\\]: \\(PB \\(1\\)\\) PB::run !create dialogbox");
+}
+
+} // namespace

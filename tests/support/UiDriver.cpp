@@ -160,7 +160,7 @@ void UiDriver::handle(HWND window)
         next.action(window);
         return;
     }
-    if (known_.count(window))
+    if (known_.count(window) || className(window) != "#32770") // only boxes and dialogs are driven
         return;
     known_.insert(window);
     seen_.push_back({window, caption, text});

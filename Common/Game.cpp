@@ -1,13 +1,49 @@
 #include "Game.h"
 
+#include "AppInst.h"
+#include "CfgParsr.h"
+#include "FileIo.h"
+#include "FileXFer.h"
+#include "HwndStck.h"
+#include "InstOpts.h"
+#include "MemTrack.h"
+#include "Misc.h"
+#include "MsgBox.h"
+#include "PB.h"
 #include "RegGame.h"
+#include "Translate.h"
+#include "resource.h"
+
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
+constexpr const char* kListFolder = "install\\";
+constexpr const char* kListNames[Game::kSizeCount] = {"minimum.cfg", "medium.cfg", "maximum.cfg"};
+constexpr const char* kProgramList = "programs.cfg";
+constexpr const char* kProgramGroup = "Brightmoor\\KT Ashkeld OEM\\";
+constexpr const char* kLauncherName = "Launcher.exe";
+constexpr const char* kStartMenuLink = "Talvorn Ashkeld.lnk";
+constexpr const char* kGameName = "Ashkeld.exe";
+constexpr const char* kDesktopLink = "Ashkeld.lnk";
+constexpr int kIncompleteInstallString = 162;
+constexpr size_t kSourcePathSize = 256;
+const LPCSTR kWaitCursor = MAKEINTRESOURCEA(32514); // the system's IDC_WAIT
+
 Game::State g_state;
+
+bool shellFolder(int csidl, char* path, size_t capacity)
+{
+    char folder[MAX_PATH];
+    if (SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
+        return false;
+    return snprintf(path, capacity, "%s\\", folder) < static_cast<int>(capacity);
+}
+
+Game::ShellFolderFunction g_shellFolder = shellFolder;
 
 // A FindFirstFile search handle, closed in every case.
 class FindHandle {
@@ -25,6 +61,24 @@ class FindHandle {
 
   private:
     HANDLE handle_;
+};
+
+// A heap text buffer of the tracked allocation, released at the end of the scope.
+class TextBuffer {
+  public:
+    explicit TextBuffer(size_t capacity) : text_(static_cast<char*>(MT_ALLOC(capacity))), capacity_(capacity)
+    {
+        text_[0] = '\0';
+    }
+    ~TextBuffer() { MT_FREE(text_); }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    char* get() { return text_; }
+    size_t capacity() const { return capacity_; }
+
+  private:
+    char* text_;
+    size_t capacity_;
 };
 
 bool isGamesFolder(const WIN32_FIND_DATAA& found)
@@ -53,9 +107,265 @@ bool findGamesFolder(const char* root, char* name, size_t capacity)
     return false;
 }
 
-void copyInto(char* buffer, size_t capacity, const char* text)
+// Copies the texts one after another into the buffer; false when they do not fit.
+bool joinInto(char* buffer, size_t capacity, const char* first, const char* second)
 {
-    snprintf(buffer, capacity, "%s", text);
+    return snprintf(buffer, capacity, "%s%s", first, second) < static_cast<int>(capacity);
+}
+
+// The name after the last backslash of path is replaced by name.
+bool replaceFileName(char* path, size_t capacity, const char* name)
+{
+    char* slash = strrchr(path, '\\');
+    char* start = slash ? slash + 1 : path;
+    if (static_cast<size_t>(start - path) + strlen(name) >= capacity)
+        return false;
+    strcpy(start, name);
+    return true;
+}
+
+void cutAfterFirstBackslash(char* path)
+{
+    char* slash = strchr(path, '\\');
+    if (slash)
+        slash[1] = '\0';
+}
+
+bool measureInstallSizes(ConfigParser& list)
+{
+    char path[kSourcePathSize + 16];
+    char relative[64];
+    snprintf(relative, sizeof relative, "%s%s", kListFolder, kListNames[0]);
+    if (!RegGame::findSourceFile(relative, getText(10), getText(13), path))
+        return false;
+    for (int size = 0; size < Game::kSizeCount; ++size) {
+        if (!replaceFileName(path, sizeof path, kListNames[size]))
+            fatalError("(FIO (4)) FileIo::open !open '%s'", path);
+        list.load(path, true, true);
+        g_state.installSizes[size] = list.totalSize;
+    }
+    list.clear();
+    return true;
+}
+
+bool runOptionsDialog()
+{
+    INT_PTR result = DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), HwndStack::top(),
+                                     installOptionsProc, 0);
+    if (result == -1)
+        fatalError("(GAME (1)) Game::install !create dialogbox (result == %d)", static_cast<int>(result));
+    return result == 1;
+}
+
+bool createInstallDirectory()
+{
+    if (FileTransfer::createDirectories(g_state.chosenDirectory))
+        return true;
+    messageTextArgs(getText(21), MB_ICONEXCLAMATION, "%s\r\n\r\n%s\r\n\r\n%s", getText(14),
+                    g_state.chosenDirectory, getText(15));
+    return false;
+}
+
+bool findInstallList(char* listPath)
+{
+    char relative[64];
+    snprintf(relative, sizeof relative, "%s%s", kListFolder, kListNames[g_state.sizeIndex]);
+    char found[kSourcePathSize + 16];
+    if (RegGame::findSourceFile(relative, getText(10), getText(13), found) &&
+        joinInto(listPath, Game::kDirectoryBufferSize, found, ""))
+        return true;
+    messageBox(getText(33), getText(10), MB_OK);
+    return false;
+}
+
+// The folder the shell gives for the first of the two ids that it knows; empty when neither.
+bool firstShellFolder(int allUsers, int currentUser, char* path, size_t capacity)
+{
+    return g_shellFolder(allUsers, path, capacity) || g_shellFolder(currentUser, path, capacity);
+}
+
+// The Start menu's program group of the game, below the shell's programs folder, or below the
+// Windows directory plus string 134 when the shell has no answer.
+bool programGroupFolder(char* groupPath)
+{
+    char programs[MAX_PATH];
+    if (firstShellFolder(CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS, programs, sizeof programs))
+        return joinInto(groupPath, Game::kDirectoryBufferSize, programs, kProgramGroup);
+    char* windows = nullptr;
+    int capacity = 0;
+    bool found = getWindowsSubDir(windows, capacity, 0) &&
+                 joinInto(groupPath, Game::kDirectoryBufferSize, windows, kProgramGroup);
+    MT_FREE(windows);
+    return found;
+}
+
+bool driveHasRoom(char letter, uint64_t required)
+{
+    char root[] = {letter, ':', '\\', '\0'};
+    uint64_t freeBytes = 0;
+    if (!getFreeSpace(root, freeBytes))
+        freeBytes = 0;
+    if (required < freeBytes)
+        return true;
+    char freeText[kFormatBytesBufferSize];
+    char requiredText[kFormatBytesBufferSize];
+    formatBytes(freeBytes, freeText);
+    formatBytes(required, requiredText);
+    messageTextArgs(getText(20), MB_ICONEXCLAMATION, "%s %s\r\n%s %s\r\n%s %s\r\n%s", getText(16), root,
+                    getText(17), freeText, getText(18), requiredText, getText(19));
+    return false;
+}
+
+bool spaceAvailable(const char* groupPath, uint64_t groupNeed)
+{
+    uint64_t need = g_state.installSizes[g_state.sizeIndex];
+    const char* directory = g_state.chosenDirectory;
+    if (groupPath[0] == directory[0])
+        return driveHasRoom(directory[0], need + groupNeed);
+    return driveHasRoom(groupPath[0], groupNeed) && driveHasRoom(directory[0], need);
+}
+
+// The wait cursor and the progress dialog over the hidden owner window, for as long as it lives.
+class CopyScreen {
+  public:
+    explicit CopyScreen(int fileCount) : owner_(HwndStack::top())
+    {
+        ShowWindow(owner_, SW_HIDE);
+        HCURSOR wait = LoadCursorA(nullptr, kWaitCursor);
+        if (wait) {
+            previous_ = SetCursor(wait);
+            restore_ = true;
+        }
+        PB::run(appInstance(), owner_);
+        PB::setTitle(getText(12));
+        PB::setRange(0, fileCount);
+    }
+    ~CopyScreen()
+    {
+        PB::end();
+        if (restore_)
+            SetCursor(previous_);
+        ShowWindow(owner_, SW_SHOWNORMAL);
+    }
+    CopyScreen(const CopyScreen&) = delete;
+    CopyScreen& operator=(const CopyScreen&) = delete;
+
+  private:
+    HWND owner_;
+    HCURSOR previous_ = nullptr;
+    bool restore_ = false;
+};
+
+void createStartMenuShortcut(const char* groupPath)
+{
+    char target[MAX_PATH];
+    char link[MAX_PATH];
+    if (!joinInto(target, sizeof target, RegGame::installDirectory(), kLauncherName) ||
+        !joinInto(link, sizeof link, groupPath, kStartMenuLink))
+        return;
+    FileTransfer::createDirectories(groupPath); // an empty program list leaves no folder behind
+    FileTransfer::createShortcut(target, link, getText(11));
+}
+
+// The desktop folder from the shell, or the Windows directory plus string 160.
+bool desktopFolder(char* path, size_t capacity)
+{
+    if (firstShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY, path, capacity))
+        return true;
+    char* windows = nullptr;
+    int windowsCapacity = 0;
+    bool found = getWindowsDir(windows, windowsCapacity, 0);
+    if (found) {
+        const char* desktop = getText(160);
+        size_t length = strlen(desktop);
+        const char* separator = length > 0 && desktop[length - 1] == '\\' ? "" : "\\";
+        found = snprintf(path, capacity, "%s%s%s", windows, desktop, separator) < static_cast<int>(capacity);
+    }
+    MT_FREE(windows);
+    return found;
+}
+
+void createDesktopShortcut()
+{
+    char folder[MAX_PATH];
+    char link[MAX_PATH];
+    char target[MAX_PATH];
+    if (!desktopFolder(folder, sizeof folder) || !joinInto(link, sizeof link, folder, kDesktopLink) ||
+        !joinInto(target, sizeof target, RegGame::installDirectory(), kGameName))
+        return;
+    FileTransfer::createShortcut(target, link, getText(10));
+}
+
+void recordInstallation()
+{
+    RegGame::setInstalled(1);
+    RegGame::setInstallSize(g_state.sizeIndex);
+    RegGame::save();
+    RegGame::createUninstallEntry();
+}
+
+// Copies both lists under the progress dialog; false when a copy pass failed.
+bool copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* listPath, char* sourcePath,
+                   const char* groupPath)
+{
+    CopyScreen screen(gameList.count + programList.count);
+    int counter = 0;
+    cutAfterFirstBackslash(listPath);
+    bool gameCopied = gameList.copyAll(listPath, g_state.chosenDirectory, &counter);
+    cutAfterFirstBackslash(sourcePath);
+    bool programsCopied = programList.copyAll(sourcePath, groupPath, &counter);
+    if (!gameCopied || !programsCopied)
+        return false;
+    createStartMenuShortcut(groupPath);
+    recordInstallation();
+    if (g_state.desktopIcon)
+        createDesktopShortcut();
+    return true;
+}
+
+bool loadListsAndCheckSpace(ConfigParser& gameList, ConfigParser& programList, char* listPath,
+                            char* sourcePath, char* groupPath)
+{
+    if (!findInstallList(listPath))
+        return false;
+    if (!joinInto(sourcePath, Game::kDirectoryBufferSize, RegGame::record().sourceRoot, kListFolder))
+        return false;
+    if (!programGroupFolder(groupPath)) {
+        messageBox("(GAME (2)) Could not get windows directory", "Icon Creation Error", MB_ICONEXCLAMATION);
+        return false;
+    }
+    gameList.load(listPath, true, true);
+    strcat(sourcePath, kProgramList);
+    programList.load(sourcePath, true, true);
+    return spaceAvailable(groupPath, programList.totalSize);
+}
+
+bool installChosen(ConfigParser& gameList, ConfigParser& programList)
+{
+    RegGame::setInstallDirectory(g_state.chosenDirectory);
+    if (!createInstallDirectory())
+        return false;
+    TextBuffer listPath(Game::kDirectoryBufferSize);
+    TextBuffer sourcePath(Game::kDirectoryBufferSize);
+    TextBuffer groupPath(Game::kDirectoryBufferSize);
+    if (!loadListsAndCheckSpace(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
+        return false;
+    if (copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
+        return true;
+    messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
+    return false;
+}
+
+bool runInstall()
+{
+    ConfigParser gameList;
+    ConfigParser programList;
+    bool measured = measureInstallSizes(gameList);
+    if (!measured || !runOptionsDialog()) {
+        messageTextArgs(getText(22), MB_OK, "%s", getText(23));
+        return false;
+    }
+    return installChosen(gameList, programList);
 }
 
 } // namespace
@@ -65,6 +375,11 @@ namespace Game {
 State& state()
 {
     return g_state;
+}
+
+void setShellFolderFunction(ShellFolderFunction function)
+{
+    g_shellFolder = function ? function : shellFolder;
 }
 
 void findDefaultInstallDirectory(char* buffer, size_t capacity)
@@ -80,14 +395,31 @@ void findDefaultInstallDirectory(char* buffer, size_t capacity)
             return;
         }
     }
-    copyInto(buffer, capacity, RegGame::installDirectory());
+    snprintf(buffer, capacity, "%s", RegGame::installDirectory());
 }
 
-// Placeholders until the install sequence arrives.
 bool install()
 {
-    return false;
+    g_state.chosenDirectory = static_cast<char*>(MT_ALLOC(kDirectoryBufferSize));
+    g_state.chosenDirectory[0] = '\0';
+    bool installed = runInstall();
+    MT_FREE(g_state.chosenDirectory);
+    g_state.chosenDirectory = nullptr;
+    return installed;
 }
-void play() {}
+
+void play()
+{
+    char path[1024];
+    if (!joinInto(path, sizeof path, RegGame::installDirectory(), kGameName))
+        return;
+    if (execute(path, nullptr, HwndStack::top(), true, nullptr) == 1)
+        return;
+    messageTextArgs(getText(10), MB_OK, "%s %s", getText(24), path);
+    if (RegGame::gameExecutablePresent())
+        return;
+    RegGame::deleteRecord();
+    messageTextArgs(getText(25), MB_OK, "%s\r\n%s '%s'", getText(26), getText(26), getText(10));
+}
 
 } // namespace Game

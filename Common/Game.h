@@ -24,4 +24,9 @@ bool install();
 void play();
 void findDefaultInstallDirectory(char* buffer, size_t capacity);
 
+// The shell's special folders (CSIDL_*), with a trailing backslash; a seam for tests, which
+// must not write into the prefix's real Start menu or desktop. Null restores the shell's answer.
+using ShellFolderFunction = bool (*)(int csidl, char* path, size_t capacity);
+void setShellFolderFunction(ShellFolderFunction function);
+
 } // namespace Game

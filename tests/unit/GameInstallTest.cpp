@@ -1,0 +1,360 @@
+#include "Game.h"
+
+#include "HwndStck.h"
+#include "MemTrack.h"
+#include "Misc.h"
+#include "Program.h"
+#include "RegGame.h"
+#include "Sandbox.h"
+#include "Translate.h"
+#include "UiDriver.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+constexpr const char* kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+
+std::string g_shellRoot; // the test's stand-in for the shell's special folders
+
+bool fakeShellFolder(int csidl, char* path, size_t capacity)
+{
+    const char* name = nullptr;
+    if (csidl == CSIDL_COMMON_PROGRAMS)
+        name = "Programs\\";
+    else if (csidl == CSIDL_COMMON_DESKTOPDIRECTORY)
+        name = "Desktop\\";
+    if (!name)
+        return false;
+    snprintf(path, capacity, "%s%s", g_shellRoot.c_str(), name);
+    return true;
+}
+
+// Drives report what the test sets for them: root text -> free bytes (4096-byte clusters).
+std::string g_tightRoot;
+DWORD g_tightClusters = 0;
+
+BOOL WINAPI tightFreeSpace(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
+                           LPDWORD freeClusters, LPDWORD totalClusters)
+{
+    *sectorsPerCluster = 8;
+    *bytesPerSector = 512;
+    *freeClusters = g_tightRoot == root ? g_tightClusters : 100000;
+    *totalClusters = 200000;
+    return TRUE;
+}
+
+std::string readString(const char* key, const char* name)
+{
+    char value[1024] = "";
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, key, name, RRF_RT_ANY, nullptr, value, &size) != ERROR_SUCCESS)
+        return "<missing>";
+    return value;
+}
+
+DWORD readNumber(const char* key, const char* name)
+{
+    DWORD value = 0xdeadbeef;
+    DWORD size = sizeof value;
+    RegGetValueA(HKEY_LOCAL_MACHINE, key, name, RRF_RT_ANY, nullptr, &value, &size);
+    return value;
+}
+
+struct Shortcut {
+    std::string target, description, workingDirectory;
+};
+
+Shortcut readShortcut(const std::string& path)
+{
+    Shortcut shortcut;
+    CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+        wchar_t wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+        if (file && SUCCEEDED(file->Load(wide, STGM_READ))) {
+            char text[MAX_PATH];
+            link->GetPath(text, MAX_PATH, nullptr, 0);
+            shortcut.target = text;
+            link->GetDescription(text, MAX_PATH);
+            shortcut.description = text;
+            link->GetWorkingDirectory(text, MAX_PATH);
+            shortcut.workingDirectory = text;
+        }
+        if (file)
+            file->Release();
+        link->Release();
+    }
+    CoUninitialize();
+    return shortcut;
+}
+
+class GameInstallTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        MemTrack::enable();
+        InitCommonControls();
+        HwndStack::create();
+        HwndStack::push(nullptr);
+        SetCurrentDirectoryA(ui::buildPath("").c_str());
+        ASSERT_TRUE(loadStrings());
+        RegGame::resetToDefaults();
+        sandbox::clearCdDrives();
+        g_shellRoot = dir.path();
+        CreateDirectoryA(dir.file("Desktop").c_str(), nullptr);
+        Game::setShellFolderFunction(fakeShellFolder);
+        main = CreateWindowExA(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                               nullptr, nullptr);
+        HwndStack::push(main);
+        writeDisc();
+        installDirectory = dir.file("Game\\");
+    }
+    void TearDown() override
+    {
+        setDiskFreeSpaceFunction(nullptr);
+        Game::setShellFolderFunction(nullptr);
+        HwndStack::pop();
+        DestroyWindow(main);
+        sandbox::clearCdDrives();
+        RegGame::releaseRecord();
+        freeStrings();
+        HwndStack::destroy();
+    }
+
+    static std::string disc(const std::string& relative) { return sandbox::cdRoot(0) + relative; }
+    static void writeDisc()
+    {
+        sandbox::writeFile(disc("install\\minimum.cfg"), "// the smallest game\r\ndata\\a.dat data\r\n");
+        sandbox::writeFile(disc("install\\medium.cfg"), "data\\a.dat data\ndata\\b.dat data\n");
+        sandbox::writeFile(disc("install\\maximum.cfg"),
+                           "data\\a.dat data\ndata\\b.dat data\ndata\\c.dat data\n"
+                           "Ashkeld.exe \"\"\nLauncher.exe \"\"\n");
+        sandbox::writeFile(disc("install\\programs.cfg"), "install\\readme.txt \"\"\n");
+        sandbox::writeFile(disc("data\\a.dat"), std::string(1000, 'a'));
+        sandbox::writeFile(disc("data\\b.dat"), std::string(2000, 'b'));
+        sandbox::writeFile(disc("data\\c.dat"), std::string(3000, 'c'));
+        sandbox::writeFile(disc("Ashkeld.exe"), std::string(10, 'x'));
+        sandbox::writeFile(disc("Launcher.exe"), std::string(20, 'l'));
+        sandbox::writeFile(disc("install\\readme.txt"), "hello");
+    }
+
+    // The options dialog: install into the test's directory, answering Yes to create it.
+    void expectOptionsAndInstall(std::function<void(HWND)> check = nullptr)
+    {
+        std::string target = installDirectory;
+        driver.expect(getText(82), [target, check](HWND d) {
+            if (check)
+                check(d);
+            strcpy(Game::state().chosenDirectory, target.c_str());
+            ui::press(d, IDC_OPT_INSTALL);
+        });
+        driver.expectBox(getText(41), installDirectory, IDYES);
+    }
+
+    std::string programGroup() const { return dir.file("Programs\\Brightmoor\\KT Ashkeld OEM\\"); }
+
+    sandbox::CleanRegistry registry;
+    sandbox::TempDir dir;
+    ui::UiDriver driver;
+    HWND main = nullptr;
+    std::string installDirectory;
+};
+
+TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
+{
+    std::string unit = getText(39);
+    expectOptionsAndInstall([&](HWND d) {
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_MINIMUM_BYTES), "1,000" + unit); // the measured lists
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_MEDIUM_BYTES), "3,000" + unit);
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_FULL_BYTES), "6,030" + unit);
+    });
+    EXPECT_TRUE(Game::install());
+    EXPECT_TRUE(IsWindowVisible(main)); // shown again after copying
+    EXPECT_EQ(Game::state().chosenDirectory, nullptr);
+    EXPECT_EQ(sandbox::readFile(installDirectory + "data\\c.dat"), std::string(3000, 'c'));
+    EXPECT_TRUE(sandbox::fileExists(installDirectory + "Ashkeld.exe"));
+    EXPECT_EQ(sandbox::readFile(programGroup() + "readme.txt"), "hello");
+    // the record, with the disc's drive found during the size pass
+    EXPECT_EQ(readString(kGameKey, "Installed To:"), installDirectory);
+    EXPECT_EQ(readString(kGameKey, "Installed From:"), "m:\\");
+    EXPECT_EQ(readNumber(kGameKey, "Ashkeld Installed") & 0xFF, 1u);
+    EXPECT_EQ(readNumber(kGameKey, "Install Size:"), 2u);
+    EXPECT_EQ(readString(kGameKey, "Video Card Description:"), "Software");
+    EXPECT_EQ(readNumber(kGameKey, "Video Card Number"), 6u);
+    EXPECT_EQ(readNumber(kGameKey, "Video Card Major Version:"), 1u);
+    EXPECT_EQ(readNumber(kGameKey, "Video Card Minor Version:"), 0u);
+    EXPECT_EQ(readString(kUninstallKey, "UninstallString"), installDirectory + "uninstal.exe");
+    EXPECT_EQ(readString(kUninstallKey, "DisplayName"), "Talvorn Ashkeld OEM");
+    // Start menu: the launcher; desktop: the game
+    Shortcut menu = readShortcut(programGroup() + "Talvorn Ashkeld.lnk");
+    EXPECT_EQ(menu.target, installDirectory + "Launcher.exe");
+    EXPECT_EQ(menu.description, getText(11));
+    EXPECT_EQ(menu.workingDirectory, installDirectory.substr(0, installDirectory.size() - 1));
+    Shortcut desktop = readShortcut(dir.file("Desktop\\Ashkeld.lnk"));
+    EXPECT_EQ(desktop.target, installDirectory + "Ashkeld.exe");
+    EXPECT_EQ(desktop.description, getText(10));
+}
+
+TEST_F(GameInstallTest, MinimumInstallWithoutDesktopIcon)
+{
+    std::string target = installDirectory;
+    CreateDirectoryA(target.c_str(), nullptr); // an existing directory needs no question
+    driver.expect(getText(82), [target](HWND d) {
+        strcpy(Game::state().chosenDirectory, target.c_str());
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OPT_MINIMUM, BN_CLICKED), 0);
+        CheckDlgButton(d, IDC_OPT_DESKTOP_ICON, BST_UNCHECKED);
+        ui::press(d, IDC_OPT_INSTALL);
+    });
+    EXPECT_TRUE(Game::install());
+    EXPECT_TRUE(sandbox::fileExists(installDirectory + "data\\a.dat"));
+    EXPECT_FALSE(sandbox::fileExists(installDirectory + "data\\b.dat")); // only the minimum list
+    EXPECT_EQ(readNumber(kGameKey, "Install Size:"), 0u);
+    EXPECT_FALSE(sandbox::fileExists(dir.file("Desktop\\Ashkeld.lnk")));
+}
+
+TEST_F(GameInstallTest, CancelledDiscPromptBeforeTheDialog)
+{
+    sandbox::clearCdDrives();
+    driver.expectBox(getText(10), std::string(getText(0)) + " " + getText(13), IDCANCEL);
+    driver.expectBox(getText(22), getText(23), IDOK);
+    EXPECT_FALSE(Game::install());
+    EXPECT_EQ(readString(kGameKey, "Ashkeld Installed"), "<missing>");
+}
+
+TEST_F(GameInstallTest, CancelInTheOptionsDialog)
+{
+    driver.expect(getText(82), [](HWND d) { ui::press(d, IDCANCEL); });
+    driver.expectBox(getText(22), getText(23), IDOK);
+    EXPECT_FALSE(Game::install());
+    EXPECT_FALSE(sandbox::fileExists(installDirectory));
+}
+
+TEST_F(GameInstallTest, CancelledDiscPromptAfterTheDialog)
+{
+    std::string target = installDirectory;
+    driver.expect(getText(82), [target](HWND d) {
+        strcpy(Game::state().chosenDirectory, target.c_str());
+        DeleteFileA(disc("install\\maximum.cfg").c_str()); // the chosen list is gone from the disc
+        ui::press(d, IDC_OPT_INSTALL);
+    });
+    driver.expectBox(getText(41), installDirectory, IDYES);
+    driver.expectBox(getText(10), std::string(getText(0)) + " " + getText(13), IDCANCEL);
+    driver.expectBox(getText(10), getText(33), IDOK);
+    EXPECT_FALSE(Game::install());
+    EXPECT_TRUE(sandbox::fileExists(installDirectory));                    // the directory made stays
+    EXPECT_EQ(std::string(RegGame::installDirectory()), installDirectory); // in memory only
+}
+
+TEST_F(GameInstallTest, TooLittleSpaceOnOneDrive)
+{
+    std::string root = installDirectory.substr(0, 3);
+    g_tightRoot = root;
+    g_tightClusters = 1; // 4,096 bytes free, 6,035 needed with the program group
+    setDiskFreeSpaceFunction(tightFreeSpace);
+    expectOptionsAndInstall();
+    std::string text = std::string(getText(16)) + " " + root + "\r\n" + getText(17) + " 4,096\r\n" +
+                       getText(18) + " 6,035\r\n" + getText(19);
+    driver.expectBox(getText(20), text, IDOK);
+    EXPECT_FALSE(Game::install());
+    EXPECT_FALSE(sandbox::fileExists(installDirectory + "data\\a.dat")); // nothing copied
+}
+
+TEST_F(GameInstallTest, ExactFitIsNotEnough)
+{
+    std::string root = installDirectory.substr(0, 3);
+    g_tightRoot = root;
+    setDiskFreeSpaceFunction(tightFreeSpace);
+    // 6,030 + 5 bytes needed: make the free bytes exactly that by shrinking the disc's files
+    sandbox::writeFile(disc("data\\c.dat"), std::string(4096 - 1000 - 2000 - 10 - 20 - 5, 'c'));
+    g_tightClusters = 1;
+    expectOptionsAndInstall();
+    std::string text = std::string(getText(16)) + " " + root + "\r\n" + getText(17) + " 4,096\r\n" +
+                       getText(18) + " 4,096\r\n" + getText(19);
+    driver.expectBox(getText(20), text, IDOK);
+    EXPECT_FALSE(Game::install());
+}
+
+TEST_F(GameInstallTest, DriveLettersComparedWithCase)
+{
+    // The program group on "C:\", the install directory on "c:\": two checks, the group's first.
+    std::string lower = installDirectory;
+    lower[0] = 'c';
+    installDirectory = lower;
+    g_shellRoot[0] = 'C';
+    g_tightRoot = "C:\\";
+    g_tightClusters = 0;
+    setDiskFreeSpaceFunction(tightFreeSpace);
+    expectOptionsAndInstall();
+    std::string text = std::string(getText(16)) + " C:\\\r\n" + getText(17) + " 0\r\n" + getText(18) +
+                       " 5\r\n" + getText(19); // only the program group's 5 bytes
+    driver.expectBox(getText(20), text, IDOK);
+    EXPECT_FALSE(Game::install());
+}
+
+TEST_F(GameInstallTest, FailedCopyLeavesTheGameNotInstalled)
+{
+    std::string target = installDirectory;
+    driver.expect(getText(82), [target](HWND d) {
+        strcpy(Game::state().chosenDirectory, target.c_str());
+        CreateDirectoryA(target.c_str(), nullptr);
+        CreateDirectoryA((target + "data").c_str(), nullptr);
+        CreateDirectoryA((target + "data\\b.dat").c_str(), nullptr); // a folder in the file's way
+        ui::press(d, IDC_OPT_INSTALL);
+    });
+    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + disc("data\\b.dat") + ")", IDOK);
+    driver.expectBox(getText(10), getText(162), IDOK);
+    EXPECT_FALSE(Game::install());
+    EXPECT_TRUE(sandbox::fileExists(installDirectory + "data\\a.dat"));  // copied before the failure
+    EXPECT_FALSE(sandbox::fileExists(installDirectory + "data\\c.dat")); // the rest of the list skipped
+    EXPECT_TRUE(sandbox::fileExists(programGroup() + "readme.txt"));     // the second list still ran
+    EXPECT_EQ(readNumber(kGameKey, "Ashkeld Installed") & 0xFF, 0u);     // saved by the disc search only
+    EXPECT_EQ(readString(kUninstallKey, "UninstallString"), "<missing>");
+    EXPECT_EQ(RegGame::record().installed, 0);
+    EXPECT_TRUE(IsWindowVisible(main));
+}
+
+class GamePlayTest : public GameInstallTest {};
+
+TEST_F(GamePlayTest, PlayWaitsForTheGameWithTheOwnerHidden)
+{
+    RegGame::setInstallDirectory(installDirectory.c_str());
+    CreateDirectoryA(installDirectory.c_str(), nullptr);
+    CopyFileA(ui::buildPath("Companions\\exitprobe.exe").c_str(), (installDirectory + "Ashkeld.exe").c_str(),
+              FALSE);
+    Game::play();
+    std::string log = sandbox::readFile(installDirectory + "exitprobe.log");
+    EXPECT_NE(log.find(installDirectory.substr(0, installDirectory.size() - 1)), std::string::npos) << log;
+    EXPECT_TRUE(IsWindowVisible(main));
+}
+
+TEST_F(GamePlayTest, MissingGameForgetsTheInstallation)
+{
+    RegGame::setInstallDirectory(installDirectory.c_str());
+    RegGame::setInstalled(1);
+    RegGame::save();
+    std::string path = installDirectory + "Ashkeld.exe";
+    driver.expect("(MISC (2)) Cannot execute file:", [](HWND box) { ui::press(box, IDOK); });
+    driver.expectBox(getText(10), std::string(getText(24)) + " " + path, IDOK);
+    driver.expectBox(getText(25), std::string(getText(26)) + "\r\n" + getText(26) + " '" + getText(10) + "'",
+                     IDOK);
+    Game::play();
+    EXPECT_EQ(RegGame::record().installed, 0);
+    EXPECT_EQ(readString(kGameKey, "Installed To:"), "<missing>"); // the record is deleted
+}
+
+} // namespace

@@ -1,5 +1,6 @@
-// Test helper: writes its command line and current directory next to itself, then exits with
-// the number found as the last word of its command line (0 when there is none).
+// Test helper: writes its command line, its current directory and whether the window titled
+// "exitprobe host" is visible ("visible", "hidden" or "none") next to itself, then exits with the
+// number found as the last word of its command line (0 when there is none).
 #include <windows.h>
 
 #include <cstdio>
@@ -15,8 +16,10 @@ int main()
     char directory[MAX_PATH];
     GetCurrentDirectoryA(sizeof directory, directory);
     const char* commandLine = GetCommandLineA();
+    HWND host = FindWindowA(nullptr, "exitprobe host");
+    const char* hostState = !host ? "none" : IsWindowVisible(host) ? "visible" : "hidden";
     if (FILE* log = fopen(self, "wb")) {
-        fprintf(log, "%s\n%s\n", commandLine, directory);
+        fprintf(log, "%s\n%s\n%s\n", commandLine, directory, hostState);
         fclose(log);
     }
     const char* lastBlank = strrchr(commandLine, ' ');

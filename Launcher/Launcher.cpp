@@ -55,6 +55,10 @@ constexpr int kDirectoryBufferSize = 260;
 constexpr int kDirectoryRoom = 12; // room for the file name appended to the directory
 constexpr int kDirectXPathSize = 1024;
 constexpr int kDirectXRestartExitCode = 1;
+// Control 1009's rectangle in the dialog template, in dialog units. A bitmap static sizes itself
+// to its bitmap's pixels when it is created; the launcher puts it back so the picture fills its
+// place in every font and resolution.
+constexpr RECT kPictureFrame = {6, 7, 6 + 144, 7 + 158};
 
 struct Label {
     int control;
@@ -190,6 +194,14 @@ void subclassBackground()
         return;
     g_background.previousProc = previous;
     SetWindowLongPtrA(g_background.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Launcher::bitmapProc));
+}
+
+void restorePictureFrame()
+{
+    RECT frame = kPictureFrame;
+    MapDialogRect(g_dialog, &frame);
+    SetWindowPos(g_background.control, nullptr, frame.left, frame.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void paintBackground(HWND window)
@@ -395,6 +407,7 @@ void loadBackground()
         fatalError("(LAUN (2)) Launcher::loadBackground !load bitmap %d", IDB_BACKGROUND);
     g_background.palette = createPalette(g_background.dib);
     subclassBackground();
+    restorePictureFrame();
 }
 
 bool parseDib(const void* data, size_t size, DibView& view)
@@ -415,7 +428,7 @@ bool parseDib(const void* data, size_t size, DibView& view)
     int64_t height = header->biHeight;
     uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
     uint64_t tableEnd = header->biSize + colours * sizeof(RGBQUAD);
-    if (tableEnd > size || rowBytes * rows > size - tableEnd)
+    if (tableEnd > size || (rows > 0 && rowBytes > (size - tableEnd) / rows))
         return false;
     view.header = header;
     view.colours = reinterpret_cast<const RGBQUAD*>(bytes + header->biSize);

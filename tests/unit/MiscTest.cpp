@@ -175,6 +175,7 @@ class DirectoryBufferTest : public ::testing::TestWithParam<BufferCase> {
 TEST_P(DirectoryBufferTest, WindowsDirectoryWithRoomForExtra)
 {
     const BufferCase& c = GetParam();
+    ui::UiDriver driver; // a fatal report of a damaged block would show a box
     int capacity = c.startCapacity < 0 ? static_cast<int>(windowsDirectory().size()) + 1 : c.startCapacity;
     char* buffer = capacity ? static_cast<char*>(MT_ALLOC(capacity)) : nullptr;
     char* first = buffer;
@@ -206,21 +207,34 @@ TEST(DirectoryTest, SystemDirectoryFromNoBuffer)
     MT_FREE(buffer);
 }
 
-TEST(DirectoryTest, WindowsSubDirectoryKeepsRoomForTheCallersExtra)
+class SubDirectoryBufferTest : public DirectoryBufferTest {};
+
+TEST_P(SubDirectoryBufferTest, WindowsSubDirectoryKeepsRoomForTheCallersExtra)
 {
-    MemTrack::enable();
+    const BufferCase& c = GetParam();
+    ui::UiDriver driver; // a fatal report of a damaged block would show a box
     std::string subDirectory = getText(134);
     std::string expected = windowsDirectory() + "\\" + subDirectory;
     if (expected.back() != '\\')
         expected += '\\';
-    auto* buffer = static_cast<char*>(MT_ALLOC(8));
-    strcpy(buffer, "junk");
-    int capacity = 8;
-    ASSERT_TRUE(getWindowsSubDir(buffer, capacity, 20));
+    // -2: the room a directory, one backslash, the sub-directory and the extra would need
+    int capacity = c.startCapacity == -2
+                       ? static_cast<int>(windowsDirectory().size() + subDirectory.size()) + c.extra + 2
+                       : c.startCapacity;
+    char* buffer = capacity ? static_cast<char*>(MT_ALLOC(capacity)) : nullptr;
+    if (buffer)
+        strcpy(buffer, "junk");
+    ASSERT_TRUE(getWindowsSubDir(buffer, capacity, c.extra));
     EXPECT_EQ(std::string(buffer), expected); // the old text is gone
-    strcat(buffer, "Talvorn Ashkeld.lnk\\");  // twenty characters
+    strcat(buffer, std::string(c.extra, 'x').c_str());
     MT_FREE(buffer);
 }
+
+INSTANTIATE_TEST_SUITE_P(Capacities, SubDirectoryBufferTest,
+                         ::testing::Values(BufferCase{"none", 0, 20}, BufferCase{"tooSmall", 8, 20},
+                                           BufferCase{"directoryFits", 16, 20},
+                                           BufferCase{"noRoomForSecondBackslash", -2, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Free space: a seam stands in for the platform call so large counts can be given.
 struct DiskCounts {

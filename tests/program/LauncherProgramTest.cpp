@@ -1,0 +1,230 @@
+// Launcher.exe and the companion stand-ins started as whole programs: the uninstall hand-off and
+// its exit code, a normal Quit, a record whose game has gone, and what the stand-ins show.
+#include "Program.h"
+#include "Sandbox.h"
+#include "Translate.h"
+#include "UiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+constexpr const char* kLogVariable = "ASHKELD_STANDIN_LOG";
+constexpr const char* kExitVariable = "ASHKELD_STANDIN_EXIT";
+
+void loadStringTableOnce()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    SetCurrentDirectoryA(ui::buildPath("").c_str());
+    loadStrings();
+}
+
+class GameKey {
+  public:
+    GameKey()
+    {
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    }
+    ~GameKey() { RegCloseKey(key_); }
+    GameKey(const GameKey&) = delete;
+    GameKey& operator=(const GameKey&) = delete;
+
+    void text(const char* name, const std::string& value)
+    {
+        RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+    }
+    void number(const char* name, DWORD value)
+    {
+        RegSetValueExA(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    }
+    void flag(const char* name, BYTE value) { RegSetValueExA(key_, name, 0, REG_BINARY, &value, 1); }
+
+  private:
+    HKEY key_ = nullptr;
+};
+
+// The eight values an installation leaves in the registry.
+void storeRecord(const std::string& installDirectory, const std::string& card, DWORD number, DWORD major,
+                 DWORD minor)
+{
+    GameKey key;
+    key.text("Installed To:", installDirectory);
+    key.text("Installed From:", "C:\\");
+    key.flag("Ashkeld Installed", 1);
+    key.number("Install Size:", 1);
+    key.text("Video Card Description:", card);
+    key.number("Video Card Number", number);
+    key.number("Video Card Major Version:", major);
+    key.number("Video Card Minor Version:", minor);
+}
+
+bool keyExists(const char* path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::map<std::string, std::string> readStandInLog(const std::string& content)
+{
+    std::map<std::string, std::string> fields;
+    size_t start = 0;
+    for (size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = content.substr(start, end - start);
+        if (line == "end")
+            break;
+        size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            fields[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return fields;
+}
+
+// The log once the stand-in has finished writing it, or empty after the time is up.
+std::string waitForLog(const std::string& path, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::string content = sandbox::readFile(path);
+        if (content.find("end\n") != std::string::npos || GetTickCount() - start > timeoutMs)
+            return content;
+        Sleep(20);
+    }
+}
+
+// A path compared without case, surrounding quotes or trailing backslashes.
+std::string folderKey(std::string path)
+{
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        path = path.substr(1, path.size() - 2);
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    for (char& c : path)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return path;
+}
+
+class LauncherProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        loadStringTableOnce();
+        SetEnvironmentVariableA(kLogVariable, log_.c_str());
+        SetEnvironmentVariableA(kExitVariable, "0");
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableA(kLogVariable, nullptr);
+        SetEnvironmentVariableA(kExitVariable, nullptr);
+    }
+
+    // An installed game: the record, the game program and the uninstaller stand-in.
+    void install(bool withGame)
+    {
+        if (withGame)
+            sandbox::writeFile(installDir_.file("Ashkeld.exe"), "game");
+        ASSERT_TRUE(CopyFileA(ui::buildPath("Companions/uninstal.exe").c_str(),
+                              installDir_.file("uninstal.exe").c_str(), FALSE));
+        storeRecord(installDir_.path(), "Software", 6, 1, 0);
+    }
+
+    sandbox::CleanRegistry registry_;
+    sandbox::TempDir installDir_;
+    sandbox::TempDir work_;
+    std::string log_ = work_.file("standin.log");
+};
+
+TEST_F(LauncherProgramTest, UninstallHandsOverToTheUninstallerWithExitCodeOne)
+{
+    install(true);
+    ui::ProgramRun run;
+    run.expect(getText(70), [](HWND dialog) { ui::press(dialog, 1001); });
+    ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
+    EXPECT_EQ(result.exitCode, 1u);
+
+    auto started = readStandInLog(waitForLog(log_, 10000));
+    EXPECT_EQ(started["program"], "uninstal.exe");
+    EXPECT_EQ(folderKey(started["directory"]), folderKey(installDir_.path())); // run from the install folder
+    EXPECT_EQ(folderKey(started["commandLine"]), folderKey(installDir_.file("uninstal.exe"))); // no arguments
+    EXPECT_EQ(started["launcherMutex"], "0"); // the launcher had let go of its mutex
+}
+
+TEST_F(LauncherProgramTest, QuitEndsWithExitCodeZeroAndStartsNothing)
+{
+    install(true);
+    ui::ProgramRun run;
+    run.expect(getText(70), [](HWND dialog) { ui::press(dialog, IDCANCEL); });
+    ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(waitForLog(log_, 1000), ""); // no uninstaller
+}
+
+TEST_F(LauncherProgramTest, RecordWhoseGameHasGoneIsDroppedAtStartUp)
+{
+    install(false);
+    std::string label;
+    bool uninstallEnabled = true;
+    ui::ProgramRun run; // the start-up reading drops the record silently: no notice box
+    run.expect(getText(70), [&](HWND dialog) {
+        label = ui::itemText(dialog, 1000);
+        uninstallEnabled = IsWindowEnabled(GetDlgItem(dialog, 1001)) != FALSE;
+        ui::press(dialog, IDCANCEL);
+    });
+    ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(label, getText(51));
+    EXPECT_FALSE(uninstallEnabled);
+    EXPECT_FALSE(keyExists(kGameKey));
+}
+
+TEST_F(LauncherProgramTest, GameStandInShowsTheRecordedVideoCard)
+{
+    SetEnvironmentVariableA(kExitVariable, nullptr);
+    storeRecord(installDir_.path(), "Voodoo2 Accelerator", 2, 3, 1);
+    ui::ProgramRun run;
+    run.expectBox(
+        "Talvorn: Ashkeld",
+        "Talvorn: Ashkeld would run here.\r\n\r\nVideo card: Voodoo2 Accelerator (card 2, version 3.1)",
+        IDOK);
+    EXPECT_EQ(run.run(ui::buildPath("Companions/Ashkeld.exe"), "").exitCode, 0u);
+}
+
+struct SetupAnswer {
+    int button;
+    DWORD exitCode;
+};
+
+void PrintTo(const SetupAnswer& answer, std::ostream* out)
+{
+    *out << "button " << answer.button << ", exit code " << answer.exitCode;
+}
+
+class DirectXSetupStandInTest : public LauncherProgramTest,
+                                public ::testing::WithParamInterface<SetupAnswer> {};
+
+TEST_P(DirectXSetupStandInTest, PlayerChoosesWhetherARestartIsNeeded)
+{
+    SetEnvironmentVariableA(kExitVariable, nullptr);
+    ui::ProgramRun run;
+    run.expect("DirectX Setup", [](HWND box) { ui::press(box, GetParam().button); });
+    EXPECT_EQ(run.run(ui::buildPath("Companions/Setup.exe"), "DirectX v5.0 Setup").exitCode,
+              GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DirectXSetupStandInTest,
+                         ::testing::Values(SetupAnswer{IDYES, 1}, SetupAnswer{IDNO, 0}),
+                         [](const ::testing::TestParamInfo<SetupAnswer>& info) {
+                             return std::string(info.param.button == IDYES ? "Restart" : "NoRestart");
+                         });
+
+} // namespace

@@ -1,7 +1,79 @@
+// The search for install.iff at start-up.
 #include "Translate.h"
 
-// Placeholder until the string table arrives.
-bool loadStrings() { return true; }
-const char* getText(int) { return "INSTALLER BUG STRING"; }
-void freeStrings() {}
-int stringCount() { return 0; }
+#include "FileIo.h"
+#include "MemTrack.h"
+#include "RegGame.h"
+#include "Registry.h"
+
+#include <cstring>
+#include <windows.h>
+
+namespace {
+
+constexpr DWORD kCurrentDirectorySize = 9000;
+constexpr size_t kFileNameSize = sizeof kStringsFileName;
+
+class PathBuffer {
+  public:
+    PathBuffer() : text_(static_cast<char*>(MT_ALLOC(kStringsPathSize))) { text_[0] = '\0'; }
+    ~PathBuffer() { MT_FREE(text_); }
+    PathBuffer(const PathBuffer&) = delete;
+    PathBuffer& operator=(const PathBuffer&) = delete;
+    char* text() { return text_; }
+
+  private:
+    char* text_;
+};
+
+bool inCurrentDirectory(char* path)
+{
+    DWORD length = GetCurrentDirectoryA(kCurrentDirectorySize, path);
+    if (length == 0 || length >= kCurrentDirectorySize)
+        return false;
+    if (path[length - 1] != '\\')
+        path[length++] = '\\';
+    strcpy(path + length, kStringsFileName);
+    return FileIo::exists(path);
+}
+
+// The recorded directory ends in a backslash; the value may fill the buffer only so far that
+// the file name still fits behind it.
+bool inInstallDirectory(char* path)
+{
+    RegGame::gameKeyPath(path);
+    Registry key;
+    if (!key.open(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS))
+        return false;
+    DWORD size = static_cast<DWORD>(kStringsPathSize - kFileNameSize);
+    bool read = key.queryValue(RegGame::installedToValueName(), REG_SZ, path, &size);
+    key.close();
+    if (!read)
+        return false;
+    path[size] = '\0';
+    strcat(path, kStringsFileName);
+    return FileIo::exists(path);
+}
+
+bool inDriveRoot(char* path)
+{
+    path[0] = '\\';
+    strcpy(path + 1, kStringsFileName);
+    return FileIo::exists(path);
+}
+
+} // namespace
+
+bool findStringsFile(char* path)
+{
+    return inCurrentDirectory(path) || inInstallDirectory(path) || inDriveRoot(path);
+}
+
+bool loadStrings()
+{
+    PathBuffer path;
+    if (!findStringsFile(path.text()))
+        return false;
+    readStringsFile(path.text());
+    return true;
+}

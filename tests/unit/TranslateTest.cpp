@@ -1,0 +1,281 @@
+#include "Translate.h"
+
+#include "Iff.h"
+#include "MemTrack.h"
+#include "Program.h"
+#include "Sandbox.h"
+#include "UiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <size_t N> std::string raw(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+std::string bigEndian(uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+    return bytes;
+}
+
+std::string chunk(const char* id, const std::string& data)
+{
+    return id + bigEndian(static_cast<uint32_t>(data.size())) + data + (data.size() % 2 ? raw("\0") : "");
+}
+
+std::string form(const char* type, const std::string& children)
+{
+    return "FORM" + bigEndian(static_cast<uint32_t>(4 + children.size())) + type + children;
+}
+
+// A string table file. A chunk follows "TEXT", so that even an empty "TEXT" lies inside "LANG",
+// whose length is counted the usual way.
+std::string stringFile(const std::string& text)
+{
+    return form("DATA", form("LANG", chunk("TEXT", text) + chunk("VERS", "1")));
+}
+
+void readFrom(const std::string& file)
+{
+    Iff reader(file.data(), file.size());
+    readStrings(reader);
+}
+
+std::vector<std::string> table()
+{
+    std::vector<std::string> strings;
+    for (int id = 0; id < stringCount(); ++id)
+        strings.push_back(getText(id));
+    return strings;
+}
+
+class TranslateTest : public ::testing::Test {
+  protected:
+    void SetUp() override { MemTrack::enable(); }
+    void TearDown() override { freeStrings(); } // the tracker's guard words catch any overrun here
+};
+
+struct IndexCase {
+    const char* name;
+    std::string text; // the "TEXT" chunk's bytes
+    std::vector<std::string> strings;
+};
+
+void PrintTo(const IndexCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StringIndexTest : public TranslateTest, public ::testing::WithParamInterface<IndexCase> {};
+
+TEST_P(StringIndexTest, StringsAreTheTextsBetweenNuls)
+{
+    const IndexCase& c = GetParam();
+    readFrom(stringFile(c.text));
+    EXPECT_EQ(table(), c.strings);
+    EXPECT_STREQ(getText(stringCount()), "INSTALLER BUG STRING");
+    EXPECT_STREQ(getText(-1), "INSTALLER BUG STRING");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StringIndexTest,
+    ::testing::Values(IndexCase{"EmptyMiddleString", raw("A\0\0B\0"), {"A", "", "B"}},
+                      IndexCase{"TwoStrings", raw("A\0BC\0"), {"A", "BC"}},
+                      IndexCase{"OneEmptyString", raw("\0"), {""}},
+                      // Bytes after the last NUL are no string; the table stays inside the chunk.
+                      IndexCase{"UnterminatedTail", raw("A\0BC"), {"A"}}, IndexCase{"NoNulAtAll", "AB", {}},
+                      IndexCase{"EmptyChunk", "", {}}),
+    [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TranslateTest, TextsPointIntoOneBlock)
+{
+    readFrom(stringFile(raw("A\0BC\0")));
+    EXPECT_EQ(getText(1), getText(0) + 2); // no copy per string
+    EXPECT_EQ(getText(1), getText(1));
+}
+
+TEST_F(TranslateTest, OtherNodesAroundLangAndTextAreSkipped)
+{
+    std::string lang =
+        form("LANG", chunk("NOTE", "abc") + form("TEXT", chunk("TEXT", "no")) + chunk("TEXT", raw("yes\0")));
+    readFrom(form("DATA", chunk("VERS", raw("\x01")) + form("INFO", chunk("TEXT", raw("no\0"))) + lang));
+    EXPECT_EQ(table(), std::vector<std::string>{"yes"});
+}
+
+TEST_F(TranslateTest, FreeReleasesTheTable)
+{
+    unsigned before = MemTrack::liveBytes();
+    readFrom(stringFile(raw("A\0BC\0")));
+    freeStrings();
+    EXPECT_EQ(MemTrack::liveBytes(), before);
+    EXPECT_EQ(stringCount(), 0);
+    EXPECT_STREQ(getText(0), "INSTALLER BUG STRING");
+}
+
+TEST_F(TranslateTest, MissingPartsAreFatal)
+{
+    std::string otherType = form("DAT2", form("LANG", chunk("TEXT", raw("A\0"))));
+    std::string noText = form("DATA", form("LANG", chunk("Text", raw("A\0"))));
+    EXPECT_EXIT(
+        {
+            ui::dismissBoxesToStderr();
+            readFrom(otherType);
+        },
+        ::testing::ExitedWithCode(3), "BOX\\[Fatal\\]: !seekForm 'DATA'");
+    EXPECT_EXIT(
+        {
+            ui::dismissBoxesToStderr();
+            readFrom(noText);
+        },
+        ::testing::ExitedWithCode(3), "BOX\\[Fatal\\]: !seekChunk 'TEXT'");
+}
+
+TEST_F(TranslateTest, ShippedFileCarriesTheLaunchersTexts)
+{
+    readStringsFile(ui::buildPath("install.iff").c_str());
+    EXPECT_EQ(stringCount(), 163);
+    EXPECT_STREQ(getText(70), "Talvorn: Ashkeld");
+    EXPECT_STREQ(getText(134), "Start Menu\\Programs");
+    EXPECT_STREQ(getText(135), "C:\\Games\\Ashkeld OEM");
+    EXPECT_STREQ(getText(160), "Desktop");
+    EXPECT_STRNE(getText(162), "");
+    EXPECT_STREQ(getText(27), ""); // a number the launcher never asks for
+    for (int id = 0; id < stringCount(); ++id)
+        EXPECT_EQ(strchr(getText(id), '%'), nullptr) << id;
+}
+
+// The search: current directory, then the recorded install directory, then the root of the
+// current drive. Each place holds a file whose one string names that place.
+class StringsSearchTest : public TranslateTest {
+  protected:
+    void SetUp() override
+    {
+        TranslateTest::SetUp();
+        GetCurrentDirectoryA(sizeof savedDirectory, savedDirectory);
+        sandbox::clearCdDrives();
+    }
+
+    void TearDown() override
+    {
+        SetCurrentDirectoryA(savedDirectory);
+        sandbox::clearCdDrives();
+        TranslateTest::TearDown();
+    }
+
+    static void place(const std::string& folder, const std::string& name)
+    {
+        sandbox::writeFile(folder + "install.iff", stringFile(name + raw("\0")));
+    }
+
+    static void recordInstallDirectory(const char* directory)
+    {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor\\Talvorn Ashkeld OEM", 0, nullptr,
+                                  0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        if (directory)
+            RegSetValueExA(key, "Installed To:", 0, REG_SZ, reinterpret_cast<const BYTE*>(directory),
+                           static_cast<DWORD>(strlen(directory) + 1));
+        RegCloseKey(key);
+    }
+
+    static void enter(const std::string& folder)
+    {
+        CreateDirectoryA(folder.c_str(), nullptr);
+        ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str())) << folder;
+    }
+
+    // The path findStringsFile gives, found in a tracked buffer, so an overrun is caught on release.
+    static std::string found()
+    {
+        auto* path = static_cast<char*>(MT_ALLOC(kStringsPathSize));
+        std::string result = findStringsFile(path) ? path : "(none)";
+        MT_FREE(path);
+        return result;
+    }
+
+    static std::string loaded()
+    {
+        EXPECT_TRUE(loadStrings());
+        return getText(0);
+    }
+
+    char savedDirectory[MAX_PATH] = {};
+    sandbox::CleanRegistry registry;
+    sandbox::TempDir dir;
+};
+
+TEST_F(StringsSearchTest, CurrentDirectoryComesFirst)
+{
+    place(dir.file("here\\"), "current");
+    place(dir.file("game\\"), "installed");
+    recordInstallDirectory(dir.file("game\\").c_str());
+    enter(dir.file("here"));
+    EXPECT_STRCASEEQ(found().c_str(), dir.file("here\\install.iff").c_str());
+    EXPECT_EQ(loaded(), "current");
+}
+
+TEST_F(StringsSearchTest, RecordedInstallDirectoryComesSecond)
+{
+    std::string root = sandbox::cdRoot(0);
+    place(root, "root");
+    place(dir.file("game\\"), "installed");
+    recordInstallDirectory(dir.file("game\\").c_str());
+    enter(root + "work");
+    EXPECT_EQ(found(), dir.file("game\\install.iff"));
+    EXPECT_EQ(loaded(), "installed");
+}
+
+TEST_F(StringsSearchTest, DriveRootComesLast)
+{
+    std::string root = sandbox::cdRoot(0);
+    place(root, "root");
+    enter(root + "work");
+    EXPECT_EQ(found(), "\\install.iff"); // no game key
+    recordInstallDirectory(nullptr);
+    EXPECT_EQ(found(), "\\install.iff"); // a game key without "Installed To:"
+    recordInstallDirectory(dir.file("empty\\").c_str());
+    EXPECT_EQ(found(), "\\install.iff"); // a recorded directory without the file
+    EXPECT_EQ(loaded(), "root");
+}
+
+TEST_F(StringsSearchTest, DriveRootAsCurrentDirectoryGetsOneBackslash)
+{
+    std::string root = sandbox::cdRoot(0);
+    place(root, "root");
+    enter(root);
+    EXPECT_STRCASEEQ(found().c_str(), (root + "install.iff").c_str());
+}
+
+TEST_F(StringsSearchTest, LongRecordedDirectoryNeverOverrunsThePath)
+{
+    std::string root = sandbox::cdRoot(0);
+    place(root, "root");
+    enter(root + "work");
+    const size_t room = kStringsPathSize - sizeof "install.iff"; // value bytes, NUL included
+    for (size_t length : {room - 1, room, room + 100}) {
+        std::string directory = "C:\\" + std::string(length - 3, 'a');
+        recordInstallDirectory(directory.c_str());
+        EXPECT_EQ(found(), "\\install.iff") << length; // too long to read, or read and not there
+    }
+}
+
+TEST_F(StringsSearchTest, NowhereMeansFalseAndNothingHeld)
+{
+    enter(sandbox::cdRoot(0) + "work");
+    unsigned before = MemTrack::liveBytes();
+    EXPECT_FALSE(loadStrings());
+    EXPECT_EQ(MemTrack::liveBytes(), before);
+    EXPECT_EQ(stringCount(), 0);
+}
+
+} // namespace

@@ -91,8 +91,8 @@ int startProgram(const char* path, char* commandLine, const char* workingDirecto
 
 bool directoryWithBackslash(DirectoryQuery query, char*& buffer, int& capacity, int extra)
 {
-    if (!buffer)
-        capacity = 0;
+    if (!buffer || capacity < 0)
+        capacity = 0; // nothing usable to write into
     UINT length = query(buffer, static_cast<UINT>(capacity));
     if (length == 0)
         return false;

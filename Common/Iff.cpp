@@ -50,7 +50,8 @@ class OpenForms {
     struct Entry {
         IffNode* form;
         IffNode* lastChild;
-        uint64_t bound; // children are read while the cursor is below this offset
+        size_t start;    // offset of the FORM's "FORM" bytes
+        uint32_t length; // its length field: children are read while the cursor is below start + length
     };
 
     OpenForms() = default;
@@ -62,11 +63,11 @@ class OpenForms {
     Entry& innermost() { return entries_[count_ - 1]; }
     void pop() { --count_; }
 
-    void push(IffNode* form, uint64_t bound)
+    void push(IffNode* form, size_t start)
     {
         if (count_ == capacity_)
             grow();
-        entries_[count_++] = Entry{form, nullptr, bound};
+        entries_[count_++] = Entry{form, nullptr, start, form->length};
     }
 
   private:
@@ -143,7 +144,7 @@ void Iff::parse(const unsigned char* bytes, size_t size)
     IffNode* form = parseNode(cursor);
     form->parent = root;
     root->firstChild = form;
-    parseChildren(form, static_cast<uint64_t>(form->length), cursor);
+    parseChildren(form, 0, cursor);
     current = form;
 }
 
@@ -181,28 +182,28 @@ IffNode* Iff::parseNode(size_t& cursor) const
     return node;
 }
 
-// Reads the children of form and, depth first, of every FORM among them. A FORM starting at S
-// with length L holds what starts below S + L.
-void Iff::parseChildren(IffNode* form, uint64_t bound, size_t& cursor)
+// Reads the children of the FORM that starts at start and, depth first, of every FORM among them.
+// A FORM starting at S with length L holds what starts below S + L.
+void Iff::parseChildren(IffNode* form, size_t start, size_t& cursor)
 {
     const size_t size = static_cast<size_t>(eofData - buffer);
     OpenForms open;
-    open.push(form, bound);
+    open.push(form, start);
     while (!open.empty()) {
         OpenForms::Entry& level = open.innermost();
-        if (cursor >= level.bound) {
+        if (cursor - level.start >= level.length) {
             open.pop();
             continue;
         }
         if (cursor >= size)
             fatalError("offset >= eofData");
-        const size_t start = cursor;
+        const size_t nodeStart = cursor;
         IffNode* node = parseNode(cursor);
         node->parent = level.form;
         (level.lastChild ? level.lastChild->nextSibling : level.form->firstChild) = node;
         level.lastChild = node;
         if (node->isForm)
-            open.push(node, static_cast<uint64_t>(start) + node->length);
+            open.push(node, nodeStart);
     }
 }
 

@@ -61,7 +61,7 @@ class Iff {
   private:
     void parse(const unsigned char* bytes, size_t size);
     IffNode* parseNode(size_t& cursor) const;
-    void parseChildren(IffNode* form, uint64_t bound, size_t& cursor);
+    void parseChildren(IffNode* form, size_t start, size_t& cursor);
     bool startSearch();
     IffNode* find(bool wantForm, uint32_t tag) const;
     IffNode* top() const { return stack[depth - 1]; }

@@ -579,6 +579,8 @@ TEST_F(LauncherTest, OpenGLSetupInTheCurrentFolderIsStarted)
     EXPECT_TRUE(driver.pumpUntil(
         [this] { return sandbox::readFile(log_).find("end\n") != std::string::npos; }, 10000));
     EXPECT_EQ(readStandInLog(log_)["program"], "OGLsetup.exe");
+    EXPECT_TRUE(driver.pumpUntil([this] { return DeleteFileA(work_.file("OGLsetup.exe").c_str()) != FALSE; }))
+        << "the stand-in did not end";
 }
 
 TEST_F(LauncherTest, OpenGLSetupMissingShowsItsMessage)

@@ -10,6 +10,8 @@
 #include "RegGame.h"
 #include "Translate.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -62,25 +64,78 @@ uint64_t measureSource(const char* src)
              root, src);
     FileIo file;
     file.open(path, kReadOnlyBinary, true);
-    long long length = _filelengthi64(file.fd());
-    if (length < 0)
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd())), &length))
         fatalError("(CFGP (6)) ConfigParser::load !length of '%s'", path);
     file.close();
-    return static_cast<uint64_t>(length);
+    return static_cast<uint64_t>(length.QuadPart);
 }
+
+constexpr DWORD kProgressIntervalMs = 40; // 25 updates a second, as fast as the eye follows
+
+// The progress dialog's status line and bar during one list. Every update repaints at once (no
+// message loop runs while copying), which costs more than copying a small file, so a run of
+// quick copies is shown at most every kProgressIntervalMs; the last file handled and the final
+// count are always shown.
+class Progress {
+  public:
+    explicit Progress(int done) : done_(done), lastShown_(GetTickCount() - kProgressIntervalMs)
+    {
+        PB::setPos(done);
+    }
+
+    void starting(const ConfigEntry* entry)
+    {
+        current_ = entry;
+        if (GetTickCount() - lastShown_ < kProgressIntervalMs)
+            return;
+        PB::setStatus(entry->dest);
+        PB::setPos(done_);
+        shown_ = entry;
+        lastShown_ = GetTickCount();
+    }
+
+    void finished() { ++done_; }
+
+    int finish()
+    {
+        if (current_ != shown_)
+            PB::setStatus(current_->dest);
+        PB::setPos(done_);
+        return done_;
+    }
+
+  private:
+    int done_;
+    DWORD lastShown_;
+    const ConfigEntry* current_ = nullptr;
+    const ConfigEntry* shown_ = nullptr;
+};
 
 struct Loading {
     ConfigParser* parser;
     bool measure;
 };
 
+// One tracked block per entry holds the entry and both of its texts.
+ConfigEntry* makeEntry(const CfgGrammar::ListEntry& item)
+{
+    size_t srcSize = strlen(item.src) + 1;
+    size_t destSize = strlen(item.dest) + 1;
+    void* block = MT_ALLOC(sizeof(ConfigEntry) + srcSize + destSize);
+    ConfigEntry* entry = new (block) ConfigEntry;
+    entry->src = static_cast<char*>(block) + sizeof(ConfigEntry);
+    entry->dest = entry->src + srcSize;
+    memcpy(entry->src, item.src, srcSize);
+    memcpy(entry->dest, item.dest, destSize);
+    return entry;
+}
+
 void appendEntry(void* context, const CfgGrammar::ListEntry& item)
 {
     Loading& loading = *static_cast<Loading*>(context);
     ConfigParser& parser = *loading.parser;
-    ConfigEntry* entry = MT_NEW(ConfigEntry);
-    entry->src = MT_STRDUP(item.src);
-    entry->dest = MT_STRDUP(item.dest);
+    ConfigEntry* entry = makeEntry(item);
     entry->size = loading.measure ? measureSource(item.src) : 0;
     if (parser.tail)
         parser.tail->next = entry;
@@ -136,16 +191,16 @@ bool ConfigParser::copyAll(const char* sourceRoot, const char* targetFolder, int
 {
     if (!hasRoom(targetFolder))
         return false;
-    int done = counter ? *counter : 0;
-    PB::setPos(done);
+    Progress progress(counter ? *counter : 0);
     PathBuffer source(sourceRoot);
     PathBuffer destination(targetFolder);
     bool copied = true;
     for (ConfigEntry* entry = head; entry && copied; entry = entry->next) {
-        PB::setStatus(entry->dest);
+        progress.starting(entry);
         copied = FileTransfer::copyFile(source.with(entry->src), destination.with(entry->dest), true);
-        PB::setPos(++done);
+        progress.finished();
     }
+    int done = progress.finish();
     if (counter)
         *counter = done;
     return copied;
@@ -155,8 +210,6 @@ void ConfigParser::clear()
 {
     while (head) {
         ConfigEntry* next = head->next;
-        MT_FREE(head->src);
-        MT_FREE(head->dest);
         mtDelete(head);
         head = next;
     }

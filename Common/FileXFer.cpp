@@ -76,33 +76,44 @@ bool makeFolder(const char* path)
     return GetLastError() == ERROR_ALREADY_EXISTS && isFolder(path);
 }
 
-// What a file looked like before a copy, to tell a partial copy from a file that was in the way.
-struct FileState {
-    bool present;
+// Failures met before the destination was opened for writing: whatever is there now was there
+// before and is not this copy's.
+bool failedBeforeWriting(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_INVALID_NAME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The moment a copy starts, less the coarsest file time step (2 s on FAT), so the file a copy
+// writes is never older than it.
+FILETIME copyStartTime()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER value{{now.dwLowDateTime, now.dwHighDateTime}};
+    value.QuadPart -= 2 * 10000000ull;
+    return FILETIME{value.LowPart, value.HighPart};
+}
+
+// A copy that failed part-way (a full drive, an unreadable disc) leaves no partial file behind:
+// Windows removes it, Wine does not. A file that was in the way and is older than the copy stays.
+void removePartialCopy(const char* destination, DWORD error, const FILETIME& started)
+{
     WIN32_FILE_ATTRIBUTE_DATA data;
-};
-
-FileState stateOf(const char* path)
-{
-    FileState state{};
-    state.present = GetFileAttributesExA(path, GetFileExInfoStandard, &state.data) != 0;
-    return state;
-}
-
-bool unchanged(const FileState& before, const FileState& after)
-{
-    return before.present && after.present && before.data.nFileSizeLow == after.data.nFileSizeLow &&
-           before.data.nFileSizeHigh == after.data.nFileSizeHigh &&
-           CompareFileTime(&before.data.ftLastWriteTime, &after.data.ftLastWriteTime) == 0;
-}
-
-// A copy that failed after creating its destination (a full drive) leaves no partial file behind;
-// a file that was in the way and was not touched stays.
-void removePartialCopy(const char* destination, const FileState& before)
-{
-    FileState after = stateOf(destination);
-    if (!after.present || (after.data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        unchanged(before, after))
+    if (failedBeforeWriting(error) || !GetFileAttributesExA(destination, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        CompareFileTime(&data.ftLastWriteTime, &started) < 0)
         return;
     SetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(destination);
@@ -137,9 +148,9 @@ bool copyFile(const char* source, const char* destination, bool createFolders)
 {
     if (createFolders)
         createFoldersFor(destination);
-    FileState before = stateOf(destination);
+    FILETIME started = copyStartTime();
     if (!CopyFileA(source, destination, FALSE)) {
-        removePartialCopy(destination, before);
+        removePartialCopy(destination, GetLastError(), started);
         messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
         return false;
     }

@@ -56,15 +56,20 @@ TEST_F(FileXFerTest, CopyCreatesFoldersReplacesAndMakesTheCopyWritable)
     EXPECT_EQ(MemTrack::liveBytes(), liveBefore);     // the path copies were released
 }
 
-TEST_F(FileXFerTest, MissingSourceIsReportedAndLeavesNothing)
+TEST_F(FileXFerTest, MissingSourceIsReportedAndTouchesNoDestination)
 {
     std::string source = dir.file("disc\\gone.dat");
     std::string destination = dir.file("game\\gone.dat");
+    std::string earlier = dir.file("game\\earlier.dat");
+    sandbox::writeFile(earlier, "from an earlier install");
     ui::UiDriver driver;
     expectCopyFailure(driver, source);
     EXPECT_FALSE(FileTransfer::copyFile(source.c_str(), destination.c_str(), true));
-    EXPECT_TRUE(driver.allMet());
     EXPECT_FALSE(sandbox::fileExists(destination));
+    expectCopyFailure(driver, source);
+    EXPECT_FALSE(FileTransfer::copyFile(source.c_str(), earlier.c_str(), true));
+    EXPECT_EQ(sandbox::readFile(earlier), "from an earlier install"); // not taken for a partial copy
+    EXPECT_TRUE(driver.allMet());
 }
 
 TEST_F(FileXFerTest, WithoutCreateFoldersAMissingFolderIsAFailedCopy)

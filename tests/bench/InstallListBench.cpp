@@ -1,0 +1,301 @@
+// Install lists at the scale of a real disc, printed as ratios measured in one run:
+//   loading and clearing lists of 50k, 100k and 200k entries (doubling n should cost about 2x);
+//   the measuring pass of load against a bare loop that opens each file and takes its length;
+//   copyAll of 2,000 files of 64 KiB and of 8 files of 64 MiB against a bare CopyFileA loop.
+// Every file is written below the temp folder and removed at the end.
+#include "CfgParsr.h"
+#include "MemTrack.h"
+#include "PB.h"
+#include "RegGame.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRepeats = 3;
+
+double now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER value;
+        QueryPerformanceFrequency(&value);
+        return value;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return double(counter.QuadPart) / double(frequency.QuadPart);
+}
+
+void removeTree(const std::string& folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string child = folder + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                removeTree(child + "\\");
+            } else {
+                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(child.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
+}
+
+bool writeFile(const std::string& path, const std::string& content, size_t repeat = 1)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    for (size_t i = 0; i < repeat && ok; ++i) {
+        DWORD written = 0;
+        ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+             written == content.size();
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+std::string numbered(const char* prefix, int i)
+{
+    char name[32];
+    snprintf(name, sizeof name, "%s%06d.dat", prefix, i);
+    return name;
+}
+
+// An unmeasured list of n entries.
+std::string writeList(const std::string& folder, int n)
+{
+    std::string text;
+    text.reserve(static_cast<size_t>(n) * 40);
+    for (int i = 0; i < n; ++i)
+        text += "data\\" + numbered("f", i) + (i % 2 ? " maps\r\n" : " \"\"\r\n");
+    std::string path = folder + "big" + std::to_string(n) + ".cfg";
+    writeFile(path, text);
+    return path;
+}
+
+double loadAndClear(const std::string& path)
+{
+    ConfigParser parser;
+    double start = now();
+    parser.load(path.c_str(), false, true);
+    parser.clear();
+    return now() - start;
+}
+
+// The sizes take turns, so each meets the same machine load; the best of each is kept.
+void compareLoads(const std::string& folder)
+{
+    const int sizes[] = {50000, 100000, 200000};
+    std::string paths[3];
+    double best[3] = {1e30, 1e30, 1e30};
+    for (int i = 0; i < 3; ++i)
+        paths[i] = writeList(folder, sizes[i]);
+    for (int round = 0; round < kRepeats + 2; ++round)
+        for (int i = 0; i < 3; ++i)
+            best[i] = std::min(best[i], loadAndClear(paths[i]));
+    for (int i = 0; i < 3; ++i)
+        printf("load+clear %6d entries: %.3f s\n", sizes[i], best[i]);
+    printf("ratio 100k/50k: %.2f, 200k/100k: %.2f (about 2 expected)\n", best[1] / best[0],
+           best[2] / best[1]);
+}
+
+struct FileSet {
+    const char* label;
+    const char* prefix;
+    int count;
+    size_t size;
+    int perChunk; // files per list: the two sides alternate list by list
+};
+
+// A few files with their own list; the lists name the files relative to the drive root.
+struct Chunk {
+    std::vector<std::string> sources;
+    std::string listPath;
+    ConfigParser parser;
+};
+using Chunks = std::vector<std::unique_ptr<Chunk>>;
+
+bool makeSet(const FileSet& set, const std::string& folder, const std::string& relative, Chunks& chunks)
+{
+    std::string block(std::min<size_t>(set.size, 1 << 20), 'x');
+    std::string list;
+    for (int i = 0; i < set.count; ++i) {
+        if (i % set.perChunk == 0)
+            chunks.push_back(std::make_unique<Chunk>());
+        Chunk& chunk = *chunks.back();
+        std::string name = numbered(set.prefix, i);
+        chunk.sources.push_back(folder + "src\\" + name);
+        if (!writeFile(chunk.sources.back(), block, set.size / block.size())) {
+            printf("cannot write %s\n", chunk.sources.back().c_str());
+            return false;
+        }
+        list += relative + "src\\" + name + " " + set.label + "\r\n";
+        if (i % set.perChunk == set.perChunk - 1 || i == set.count - 1) {
+            chunk.listPath = folder + set.label + std::to_string(chunks.size()) + ".cfg";
+            writeFile(chunk.listPath, list);
+            chunk.parser.load(chunk.listPath.c_str(), true, true);
+            list.clear();
+        }
+    }
+    return true;
+}
+
+double bareMeasure(const Chunk& chunk)
+{
+    double start = now();
+    for (const std::string& source : chunk.sources) {
+        int fd = _open(source.c_str(), _O_RDONLY | _O_BINARY);
+        if (_filelengthi64(fd) < 0)
+            printf("cannot measure %s\n", source.c_str());
+        _close(fd);
+    }
+    return now() - start;
+}
+
+double measuringLoad(Chunk& chunk)
+{
+    double start = now();
+    chunk.parser.load(chunk.listPath.c_str(), true, true);
+    return now() - start;
+}
+
+double bareCopy(const Chunk& chunk, const std::string& folder)
+{
+    double start = now();
+    for (const std::string& source : chunk.sources)
+        if (!CopyFileA(source.c_str(), (folder + source.substr(source.rfind('\\') + 1)).c_str(), FALSE))
+            printf("bare copy failed: %s\n", source.c_str());
+    return now() - start;
+}
+
+double listCopy(Chunk& chunk, const std::string& target)
+{
+    int counter = 0;
+    double start = now();
+    if (!chunk.parser.copyAll("C:\\", target.c_str(), &counter))
+        printf("copyAll failed\n");
+    return now() - start;
+}
+
+struct Times {
+    double bare = 0;
+    double listed = 0;
+};
+
+// One pass over every chunk, the two sides taking turns at going first.
+template <class Bare, class Listed> Times alternate(Chunks& chunks, Bare&& bare, Listed&& listed)
+{
+    Times times;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        if (i % 2) {
+            times.listed += listed(*chunks[i]);
+            times.bare += bare(*chunks[i]);
+        } else {
+            times.bare += bare(*chunks[i]);
+            times.listed += listed(*chunks[i]);
+        }
+    }
+    return times;
+}
+
+void compareMeasuring(const FileSet& set, Chunks& chunks)
+{
+    Times best{1e30, 1e30};
+    for (int i = 0; i < kRepeats + 2; ++i) {
+        Times times = alternate(chunks, bareMeasure, measuringLoad);
+        best = {std::min(best.bare, times.bare), std::min(best.listed, times.listed)};
+    }
+    printf(
+        "measure %d files: open+length loop %.4f s, load with measuring %.4f s, ratio %.3f (target <= 1.2)\n",
+        set.count, best.bare, best.listed, best.listed / best.bare);
+}
+
+void printCopy(const FileSet& set, const char* how, const Times& times)
+{
+    printf("copy %d x %zu KiB, %s: CopyFileA loop %.3f s, copyAll %.3f s, ratio %.3f (target <= 1.10)\n",
+           set.count, set.size / 1024, how, times.bare, times.listed, times.listed / times.bare);
+}
+
+// The first pass copies into fresh folders, the later ones over the files it made.
+void compareCopies(const FileSet& set, Chunks& chunks, const std::string& folder, bool withProgress)
+{
+    std::string bareTarget = folder + "bare\\";
+    std::string bareFolder = bareTarget + set.label + "\\";
+    std::string listTarget = folder + "list\\";
+    CreateDirectoryA(bareTarget.substr(0, bareTarget.size() - 1).c_str(), nullptr);
+    CreateDirectoryA(bareFolder.substr(0, bareFolder.size() - 1).c_str(), nullptr);
+    if (withProgress) {
+        PB::run(GetModuleHandleA(nullptr), nullptr);
+        PB::setRange(0, set.count);
+    }
+    auto bare = [&](Chunk& chunk) { return bareCopy(chunk, bareFolder); };
+    auto listed = [&](Chunk& chunk) { return listCopy(chunk, listTarget); };
+    Times fresh = alternate(chunks, bare, listed);
+    Times best{1e30, 1e30};
+    for (int i = 0; i < kRepeats; ++i) {
+        Times times = alternate(chunks, bare, listed);
+        best = {std::min(best.bare, times.bare), std::min(best.listed, times.listed)};
+    }
+    PB::end();
+    const char* suffix = withProgress ? " (progress dialog open)" : "";
+    printCopy(set, (std::string("fresh folders") + suffix).c_str(), fresh);
+    printCopy(set, (std::string("over existing files, best of 3") + suffix).c_str(), best);
+    removeTree(bareTarget);
+    removeTree(listTarget);
+}
+
+} // namespace
+
+int main()
+{
+    MemTrack::enable();
+    InitCommonControls();
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string folder = std::string(temp) + "ashkeld-bench-" + std::to_string(GetCurrentProcessId()) + "\\";
+    if (folder.compare(0, 3, "C:\\") != 0 && folder.compare(0, 3, "c:\\") != 0) {
+        printf("the temp folder %s is not on drive C:\n", folder.c_str());
+        return 1;
+    }
+    std::string relative = folder.substr(3); // sources are listed relative to the drive root
+    strcpy(RegGame::record().sourceRoot, "C:\\");
+    CreateDirectoryA(folder.substr(0, folder.size() - 1).c_str(), nullptr);
+    CreateDirectoryA((folder + "src").c_str(), nullptr);
+
+    compareLoads(folder);
+
+    const FileSet small{"small", "s", 2000, 64 * 1024, 100};
+    const FileSet large{"large", "l", 8, 64 * 1024 * 1024, 1};
+    Chunks smallChunks, largeChunks;
+    if (!makeSet(small, folder, relative, smallChunks) || !makeSet(large, folder, relative, largeChunks)) {
+        removeTree(folder);
+        return 1;
+    }
+    compareMeasuring(small, smallChunks);
+    compareCopies(small, smallChunks, folder, false);
+    compareCopies(small, smallChunks, folder, true);
+    compareCopies(large, largeChunks, folder, false);
+
+    removeTree(folder);
+    return 0;
+}

@@ -1,7 +1,6 @@
 // The string table: every text the user sees, by number, read from install.iff.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 
 class Iff;
 

@@ -148,6 +148,9 @@ void CALLBACK UiDriver::onSweepTimer(HWND, UINT, UINT_PTR, DWORD)
 
 void UiDriver::handle(HWND window)
 {
+    // A window behind a modal box, or one not shown yet, is met again when it is activated later.
+    if (!IsWindowVisible(window) || !IsWindowEnabled(window))
+        return;
     std::string caption = windowText(window);
     bool isBox = GetDlgItem(window, kMessageBoxTextId) != nullptr;
     std::string text = isBox ? boxText(window) : std::string();

@@ -71,7 +71,7 @@ uint64_t measureSource(const char* src)
     return static_cast<uint64_t>(length.QuadPart);
 }
 
-constexpr DWORD kProgressIntervalMs = 40; // 25 updates a second, as fast as the eye follows
+constexpr DWORD kProgressIntervalMs = 100; // ten updates a second keep the bar moving smoothly
 
 // The progress dialog's status line and bar during one list. Every update repaints at once (no
 // message loop runs while copying), which costs more than copying a small file, so a run of

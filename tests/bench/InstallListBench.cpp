@@ -1,7 +1,10 @@
 // Install lists at the scale of a real disc, printed as ratios measured in one run:
 //   loading and clearing lists of 50k, 100k and 200k entries (doubling n should cost about 2x);
 //   the measuring pass of load against a bare loop that opens each file and takes its length;
-//   copyAll of 2,000 files of 64 KiB and of 8 files of 64 MiB against a bare CopyFileA loop.
+//   copyAll of 2,000 files of 64 KiB and of 8 files of 64 MiB against a bare CopyFileA loop,
+//   into fresh folders and over existing files, with the progress dialog closed and open.
+// The machine may be shared: each comparison alternates its two sides round by round and prints
+// the ratio of the best times and the median of the per-round ratios.
 // Every file is written below the temp folder and removed at the end.
 #include "CfgParsr.h"
 #include "MemTrack.h"
@@ -17,13 +20,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRepeats = 3;
+constexpr int kRounds = 5;
 
 double now()
 {
@@ -110,7 +112,7 @@ void compareLoads(const std::string& folder)
     double best[3] = {1e30, 1e30, 1e30};
     for (int i = 0; i < 3; ++i)
         paths[i] = writeList(folder, sizes[i]);
-    for (int round = 0; round < kRepeats + 2; ++round)
+    for (int round = 0; round < kRounds; ++round)
         for (int i = 0; i < 3; ++i)
             best[i] = std::min(best[i], loadAndClear(paths[i]));
     for (int i = 0; i < 3; ++i)
@@ -124,46 +126,37 @@ struct FileSet {
     const char* prefix;
     int count;
     size_t size;
-    int perChunk; // files per list: the two sides alternate list by list
 };
 
-// A few files with their own list; the lists name the files relative to the drive root.
-struct Chunk {
+// The files of one set and one list naming them relative to the drive root, loaded with measuring.
+struct ListedFiles {
     std::vector<std::string> sources;
     std::string listPath;
     ConfigParser parser;
 };
-using Chunks = std::vector<std::unique_ptr<Chunk>>;
 
-bool makeSet(const FileSet& set, const std::string& folder, const std::string& relative, Chunks& chunks)
+bool makeSet(const FileSet& set, const std::string& folder, const std::string& relative, ListedFiles& files)
 {
     std::string block(std::min<size_t>(set.size, 1 << 20), 'x');
     std::string list;
     for (int i = 0; i < set.count; ++i) {
-        if (i % set.perChunk == 0)
-            chunks.push_back(std::make_unique<Chunk>());
-        Chunk& chunk = *chunks.back();
         std::string name = numbered(set.prefix, i);
-        chunk.sources.push_back(folder + "src\\" + name);
-        if (!writeFile(chunk.sources.back(), block, set.size / block.size())) {
-            printf("cannot write %s\n", chunk.sources.back().c_str());
+        files.sources.push_back(folder + "src\\" + name);
+        if (!writeFile(files.sources.back(), block, set.size / block.size())) {
+            printf("cannot write %s\n", files.sources.back().c_str());
             return false;
         }
         list += relative + "src\\" + name + " " + set.label + "\r\n";
-        if (i % set.perChunk == set.perChunk - 1 || i == set.count - 1) {
-            chunk.listPath = folder + set.label + std::to_string(chunks.size()) + ".cfg";
-            writeFile(chunk.listPath, list);
-            chunk.parser.load(chunk.listPath.c_str(), true, true);
-            list.clear();
-        }
     }
-    return true;
+    files.listPath = folder + set.label + ".cfg";
+    writeFile(files.listPath, list);
+    return files.parser.load(files.listPath.c_str(), true, true);
 }
 
-double bareMeasure(const Chunk& chunk)
+double bareMeasure(ListedFiles& files)
 {
     double start = now();
-    for (const std::string& source : chunk.sources) {
+    for (const std::string& source : files.sources) {
         int fd = _open(source.c_str(), _O_RDONLY | _O_BINARY);
         if (_filelengthi64(fd) < 0)
             printf("cannot measure %s\n", source.c_str());
@@ -172,94 +165,111 @@ double bareMeasure(const Chunk& chunk)
     return now() - start;
 }
 
-double measuringLoad(Chunk& chunk)
+double measuringLoad(ListedFiles& files)
 {
     double start = now();
-    chunk.parser.load(chunk.listPath.c_str(), true, true);
+    files.parser.load(files.listPath.c_str(), true, true);
     return now() - start;
 }
 
-double bareCopy(const Chunk& chunk, const std::string& folder)
+// Best times of each side and the median of the ratios of rounds run back to back; the two
+// sides take turns at going first.
+struct Comparison {
+    double bare = 1e30;
+    double listed = 1e30;
+    double medianRatio = 0;
+};
+
+template <class Bare, class Listed> Comparison compare(int rounds, Bare&& bare, Listed&& listed)
+{
+    Comparison result;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double bareTime, listedTime;
+        if (round % 2) {
+            listedTime = listed();
+            bareTime = bare();
+        } else {
+            bareTime = bare();
+            listedTime = listed();
+        }
+        result.bare = std::min(result.bare, bareTime);
+        result.listed = std::min(result.listed, listedTime);
+        ratios.push_back(listedTime / bareTime);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    result.medianRatio = ratios[ratios.size() / 2];
+    return result;
+}
+
+void compareMeasuring(const FileSet& set, ListedFiles& files)
+{
+    Comparison c = compare(
+        kRounds, [&] { return bareMeasure(files); }, [&] { return measuringLoad(files); });
+    printf("measure %d files: open+length loop %.4f s, load with measuring %.4f s, ratio of best %.3f, "
+           "median ratio %.3f (target <= 1.2)\n",
+           set.count, c.bare, c.listed, c.listed / c.bare, c.medianRatio);
+}
+
+double bareCopy(const ListedFiles& files, const std::string& folder)
 {
     double start = now();
-    for (const std::string& source : chunk.sources)
+    for (const std::string& source : files.sources)
         if (!CopyFileA(source.c_str(), (folder + source.substr(source.rfind('\\') + 1)).c_str(), FALSE))
             printf("bare copy failed: %s\n", source.c_str());
     return now() - start;
 }
 
-double listCopy(Chunk& chunk, const std::string& target)
+double listCopy(ListedFiles& files, const std::string& target)
 {
     int counter = 0;
     double start = now();
-    if (!chunk.parser.copyAll("C:\\", target.c_str(), &counter))
+    if (!files.parser.copyAll("C:\\", target.c_str(), &counter))
         printf("copyAll failed\n");
     return now() - start;
 }
 
-struct Times {
-    double bare = 0;
-    double listed = 0;
-};
-
-// One pass over every chunk, the two sides taking turns at going first.
-template <class Bare, class Listed> Times alternate(Chunks& chunks, Bare&& bare, Listed&& listed)
+void printCopy(const FileSet& set, const char* how, const Comparison& c)
 {
-    Times times;
-    for (size_t i = 0; i < chunks.size(); ++i) {
-        if (i % 2) {
-            times.listed += listed(*chunks[i]);
-            times.bare += bare(*chunks[i]);
-        } else {
-            times.bare += bare(*chunks[i]);
-            times.listed += listed(*chunks[i]);
-        }
-    }
-    return times;
-}
-
-void compareMeasuring(const FileSet& set, Chunks& chunks)
-{
-    Times best{1e30, 1e30};
-    for (int i = 0; i < kRepeats + 2; ++i) {
-        Times times = alternate(chunks, bareMeasure, measuringLoad);
-        best = {std::min(best.bare, times.bare), std::min(best.listed, times.listed)};
-    }
     printf(
-        "measure %d files: open+length loop %.4f s, load with measuring %.4f s, ratio %.3f (target <= 1.2)\n",
-        set.count, best.bare, best.listed, best.listed / best.bare);
+        "copy %d x %zu KiB, %s: CopyFileA loop %.3f s, copyAll %.3f s, ratio of best %.3f, median ratio %.3f "
+        "(target <= 1.10)\n",
+        set.count, set.size / 1024, how, c.bare, c.listed, c.listed / c.bare, c.medianRatio);
 }
 
-void printCopy(const FileSet& set, const char* how, const Times& times)
-{
-    printf("copy %d x %zu KiB, %s: CopyFileA loop %.3f s, copyAll %.3f s, ratio %.3f (target <= 1.10)\n",
-           set.count, set.size / 1024, how, times.bare, times.listed, times.listed / times.bare);
-}
-
-// The first pass copies into fresh folders, the later ones over the files it made.
-void compareCopies(const FileSet& set, Chunks& chunks, const std::string& folder, bool withProgress)
+// Copies into fresh folders (removed after every round), then over the files of a first round.
+void compareCopies(const FileSet& set, ListedFiles& files, const std::string& folder, int rounds,
+                   bool withProgress)
 {
     std::string bareTarget = folder + "bare\\";
     std::string bareFolder = bareTarget + set.label + "\\";
     std::string listTarget = folder + "list\\";
-    CreateDirectoryA(bareTarget.substr(0, bareTarget.size() - 1).c_str(), nullptr);
-    CreateDirectoryA(bareFolder.substr(0, bareFolder.size() - 1).c_str(), nullptr);
     if (withProgress) {
         PB::run(GetModuleHandleA(nullptr), nullptr);
         PB::setRange(0, set.count);
     }
-    auto bare = [&](Chunk& chunk) { return bareCopy(chunk, bareFolder); };
-    auto listed = [&](Chunk& chunk) { return listCopy(chunk, listTarget); };
-    Times fresh = alternate(chunks, bare, listed);
-    Times best{1e30, 1e30};
-    for (int i = 0; i < kRepeats; ++i) {
-        Times times = alternate(chunks, bare, listed);
-        best = {std::min(best.bare, times.bare), std::min(best.listed, times.listed)};
-    }
+    auto bare = [&] {
+        CreateDirectoryA(bareTarget.substr(0, bareTarget.size() - 1).c_str(), nullptr);
+        CreateDirectoryA(bareFolder.substr(0, bareFolder.size() - 1).c_str(), nullptr);
+        return bareCopy(files, bareFolder);
+    };
+    auto listed = [&] { return listCopy(files, listTarget); };
+    auto bareFresh = [&] {
+        double seconds = bare();
+        removeTree(bareTarget);
+        return seconds;
+    };
+    auto listedFresh = [&] {
+        double seconds = listed();
+        removeTree(listTarget);
+        return seconds;
+    };
+    const char* suffix = withProgress ? ", progress dialog open" : "";
+    printCopy(set, (std::string("fresh folders") + suffix).c_str(), compare(rounds, bareFresh, listedFresh));
+    bare();
+    listed();
+    printCopy(set, (std::string("over existing files") + suffix).c_str(), compare(rounds, bare, listed));
     PB::end();
-    const char* suffix = withProgress ? " (progress dialog open)" : "";
-    printCopy(set, (std::string("fresh folders") + suffix).c_str(), fresh);
-    printCopy(set, (std::string("over existing files, best of 3") + suffix).c_str(), best);
     removeTree(bareTarget);
     removeTree(listTarget);
 }
@@ -284,17 +294,17 @@ int main()
 
     compareLoads(folder);
 
-    const FileSet small{"small", "s", 2000, 64 * 1024, 100};
-    const FileSet large{"large", "l", 8, 64 * 1024 * 1024, 1};
-    Chunks smallChunks, largeChunks;
-    if (!makeSet(small, folder, relative, smallChunks) || !makeSet(large, folder, relative, largeChunks)) {
+    const FileSet small{"small", "s", 2000, 64 * 1024};
+    const FileSet large{"large", "l", 8, 64 * 1024 * 1024};
+    ListedFiles smallFiles, largeFiles;
+    if (!makeSet(small, folder, relative, smallFiles) || !makeSet(large, folder, relative, largeFiles)) {
         removeTree(folder);
         return 1;
     }
-    compareMeasuring(small, smallChunks);
-    compareCopies(small, smallChunks, folder, false);
-    compareCopies(small, smallChunks, folder, true);
-    compareCopies(large, largeChunks, folder, false);
+    compareMeasuring(small, smallFiles);
+    compareCopies(small, smallFiles, folder, kRounds, false);
+    compareCopies(small, smallFiles, folder, kRounds, true);
+    compareCopies(large, largeFiles, folder, 3, false); // 1 GiB written per round
 
     removeTree(folder);
     return 0;

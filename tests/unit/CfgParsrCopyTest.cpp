@@ -104,21 +104,6 @@ TEST_F(CfgParsrCopyTest, LengthsAndTotalsBeyond4GiBAreExact)
     EXPECT_EQ(parser.totalSize, 6 * kGiB + 5);
 }
 
-TEST_F(CfgParsrCopyTest, MissingListedFileIsFatalWhenMeasuring)
-{
-    sandbox::writeFile(disc + "here.bin", "x");
-    std::string list = dir.file("list.cfg");
-    sandbox::writeFile(list, "here.bin x\ngone.bin y\n");
-    EXPECT_EXIT(
-        {
-            ui::dismissBoxesToStderr();
-            ConfigParser parser;
-            parser.load(list.c_str(), true, true);
-        },
-        ::testing::ExitedWithCode(3),
-        "BOX\\[Fatal\\]: \\(FIO \\(4\\)\\) FileIo::open !open 'm:\\\\gone.bin'");
-}
-
 TEST_F(CfgParsrCopyTest, EmptyListHasRoomWithoutAskingTheDrive)
 {
     ui::UiDriver driver; // any box would fail the test
@@ -145,6 +130,29 @@ TEST_F(CfgParsrCopyTest, UnreadableDriveIsReportedAndCountsAsFull)
     driver.expectBox(getText(9), text, IDOK);
     EXPECT_TRUE(parser.hasRoom("q:\\games\\"));
     EXPECT_TRUE(driver.allMet());
+}
+
+// Without a fixture's temp folder: the death test's child, which runs this too, could not remove
+// it; the list lies on the disc drive, which the parent empties.
+TEST(CfgParsrMeasureTest, MissingListedFileIsFatal)
+{
+    const std::string disc = sandbox::cdRoot(0);
+    sandbox::clearCdDrives();
+    sandbox::writeFile(disc + "here.bin", "x");
+    sandbox::writeFile(disc + "list.cfg", "here.bin x\ngone.bin y\n");
+    char savedRoot[sizeof(GameRecord::sourceRoot)];
+    strcpy(savedRoot, RegGame::record().sourceRoot);
+    strcpy(RegGame::record().sourceRoot, disc.c_str());
+    EXPECT_EXIT(
+        {
+            ui::dismissBoxesToStderr();
+            ConfigParser parser;
+            parser.load((disc + "list.cfg").c_str(), true, true);
+        },
+        ::testing::ExitedWithCode(3),
+        "BOX\\[Fatal\\]: \\(FIO \\(4\\)\\) FileIo::open !open 'm:\\\\gone.bin'");
+    strcpy(RegGame::record().sourceRoot, savedRoot);
+    sandbox::clearCdDrives();
 }
 
 class FullDriveTest : public CfgParsrCopyTest {

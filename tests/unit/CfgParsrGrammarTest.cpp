@@ -1,7 +1,8 @@
-// The install list grammar as load() reads it from a file: which entries a list text gives, and
+// The install list grammar: which entries a list text gives (read by load() from a file), and
 // which texts end the program with which message.
 #include "CfgParsr.h"
 
+#include "CfgGram.h"
 #include "MemTrack.h"
 #include "Sandbox.h"
 #include "UiDriver.h"
@@ -147,9 +148,9 @@ struct FatalCase {
 
 const FatalCase kFatalCases[] = {
     {"lone slash", "a.dat x\n/x.dat d",
-     "\\(CFGP \\(1\\)\\) ConfigParser::load file '.*list.cfg' found bad token '/x.dat d'"},
+     "\\(CFGP \\(1\\)\\) ConfigParser::load file 'm:\\\\install\\\\list.cfg' found bad token '/x.dat d'"},
     {"comment without final line feed", "a.dat x\n// no end",
-     "\\(CFGP \\(1\\)\\) ConfigParser::load file '.*list.cfg' found bad token '\\(null\\)'"},
+     "\\(CFGP \\(1\\)\\) ConfigParser::load file 'm:\\\\install\\\\list.cfg' found bad token '\\(null\\)'"},
     {"missing destination at the start", "a.dat",
      "\\(CFGP \\(2\\)\\) ConfigParser::load !getnextsrcdestfile \\(line 0\\)"},
     // Line feeds between entries and ends of comments count, then one per entry.
@@ -187,16 +188,20 @@ void PrintTo(const FatalCase& item, std::ostream* out)
     *out << item.name;
 }
 
-class FatalTable : public CfgParsrGrammarTest, public ::testing::WithParamInterface<FatalCase> {};
+// The grammar itself, fed from memory: the refused text needs no file (a death test's child
+// could not remove one).
+class FatalTable : public ::testing::TestWithParam<FatalCase> {};
+
+void ignoreEntry(void*, const CfgGrammar::ListEntry&) {}
 
 TEST_P(FatalTable, EndsTheProgram)
 {
-    std::string path = writeList(GetParam().text);
+    std::vector<char> text(GetParam().text.begin(), GetParam().text.end());
+    text.push_back('#'); // room for the space the reader places after the content
     EXPECT_EXIT(
         {
             ui::dismissBoxesToStderr();
-            ConfigParser parser;
-            parser.load(path.c_str(), false, true);
+            CfgGrammar::parse(text.data(), text.size() - 1, "m:\\install\\list.cfg", ignoreEntry, nullptr);
         },
         ::testing::ExitedWithCode(3), std::string("BOX\\[Fatal\\]: .*") + GetParam().message);
 }

@@ -1,0 +1,212 @@
+// A scripted player for the demo disc: drives a running Launcher.exe through install and play
+// as a person would, saving a screenshot (BMP) of each stage into the folder given on the
+// command line, and prints how long the progress dialog took to appear after Install.
+// Run it from the disc's folder, so that it finds install.iff for the captions to look for.
+#include "MemTrack.h"
+#include "Translate.h"
+#include "resource.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_shots;
+int g_failures = 0;
+
+struct Found {
+    std::string caption;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK matchCaption(HWND window, LPARAM param)
+{
+    auto* found = reinterpret_cast<Found*>(param);
+    char text[512] = "";
+    GetWindowTextA(window, text, sizeof text);
+    if (IsWindowVisible(window) && found->caption == text) {
+        found->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND findWindow(const std::string& caption)
+{
+    Found found{caption};
+    EnumWindows(matchCaption, reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
+// Waits until a visible, enabled window with the caption exists; null after the time is up.
+HWND waitFor(const std::string& caption, DWORD timeoutMs = 15000, DWORD pollMs = 20)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND window = findWindow(caption);
+        if (window && IsWindowEnabled(window))
+            return window;
+        if (GetTickCount() - start > timeoutMs) {
+            printf("tour: no window \"%s\"\n", caption.c_str());
+            ++g_failures;
+            return nullptr;
+        }
+        Sleep(pollMs);
+    }
+}
+
+void click(HWND dialog, int id)
+{
+    if (dialog)
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// A control's text, without hanging on a launcher that is busy waiting for a program.
+std::string itemText(HWND dialog, int id)
+{
+    char text[512] = "";
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(GetDlgItem(dialog, id), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 2000, &copied);
+    return text;
+}
+
+// The whole screen as a 24-bit BMP file, after giving the windows time to paint.
+void screenshot(const char* name, DWORD settleMs = 400)
+{
+    Sleep(settleMs);
+    int width = GetSystemMetrics(SM_CXSCREEN);
+    int height = GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    DWORD rowBytes = (width * 3 + 3) & ~3u;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + rowBytes * height;
+    std::string path = g_shots + "\\" + name + ".bmp";
+    if (FILE* out = fopen(path.c_str(), "wb")) {
+        fwrite(&file, sizeof file, 1, out);
+        fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
+        fwrite(bits, rowBytes, height, out);
+        fclose(out);
+        printf("tour: screenshot %s\n", name);
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+void install(HWND main)
+{
+    click(main, IDC_INSTALL_PLAY);
+    HWND options = waitFor(getText(82));
+    screenshot("options");
+    click(options, IDC_OPT_CHANGE_DIRECTORY);
+    HWND chooser = waitFor(getText(79));
+    screenshot("chooser");
+    click(chooser, IDCANCEL);
+    options = waitFor(getText(82));
+    printf("tour: installing into %s\n", itemText(options, IDC_OPT_DIRECTORY).c_str());
+    click(options, IDC_OPT_INSTALL);
+    DWORD pressed = GetTickCount();
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(2)) {
+        if (HWND question = findWindow(getText(41))) {
+            click(question, IDYES);
+            pressed = GetTickCount();
+        }
+        if (findWindow(getText(12))) {
+            printf("tour: progress dialog shown %lu ms after Install\n", GetTickCount() - pressed);
+            screenshot("progress", 30); // copying is over in well under a second
+            return;
+        }
+    }
+    printf("tour: the progress dialog never appeared\n");
+    ++g_failures;
+}
+
+// After copying: the notice that no renderer works, then the DirectX setup stand-in's question
+// (the launcher waits for it with its dialog hidden). Done once the dialog has shown Play for a
+// while with nothing else up.
+HWND afterInstall()
+{
+    DWORD quietSince = GetTickCount();
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 120000; Sleep(50)) {
+        if (HWND notice = findWindow(getText(58))) {
+            screenshot("no-renderer");
+            click(notice, IDOK);
+            quietSince = GetTickCount();
+        }
+        if (HWND setup = findWindow("DirectX Setup")) {
+            click(setup, IDNO); // no restart
+            quietSince = GetTickCount();
+        }
+        HWND main = findWindow(getText(70));
+        if (!main || !IsWindowEnabled(main))
+            quietSince = GetTickCount();
+        else if (GetTickCount() - quietSince > 2000)
+            return main;
+    }
+    printf("tour: the main dialog did not come back after the install\n");
+    ++g_failures;
+    return nullptr;
+}
+
+void play(HWND main)
+{
+    click(main, IDC_INSTALL_PLAY);
+    Sleep(1500);
+    screenshot("game");
+    HWND game = GetForegroundWindow();
+    if (game && game != main)
+        PostMessageA(game, WM_CLOSE, 0, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        printf("usage: uitour SCREENSHOT-FOLDER\n");
+        return 2;
+    }
+    g_shots = argv[1];
+    MemTrack::enable();
+    if (!loadStrings()) {
+        printf("tour: install.iff not found\n");
+        return 2;
+    }
+    HWND main = waitFor(getText(70), 30000);
+    screenshot("main");
+    if (main && itemText(main, IDC_INSTALL_PLAY) == getText(51)) {
+        install(main);
+        main = afterInstall();
+        screenshot("installed");
+    }
+    if (main && itemText(main, IDC_INSTALL_PLAY) == getText(52)) {
+        play(main);
+        main = waitFor(getText(70), 30000);
+    } else {
+        printf("tour: the game is not shown as installed\n");
+        ++g_failures;
+    }
+    click(main, IDCANCEL);
+    printf("tour: %s\n", g_failures ? "FAILED" : "done");
+    return g_failures ? 1 : 0;
+}

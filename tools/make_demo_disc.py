@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Lays out the game's files and install lists on the demo disc.
+
+Usage: make_demo_disc.py DISC_DIR COMPANIONS_DIR
+
+Writes the four install lists into DISC_DIR/install and the game's files into DISC_DIR/game:
+the game stand-in and the uninstaller from COMPANIONS_DIR, and data files of believable sizes
+for a CD-ROM game (filled with repeatable noise, rewritten only when their size changed).
+"""
+import random
+import shutil
+import sys
+from pathlib import Path
+
+MB = 1024 * 1024
+
+# Data files: path on the disc below game\, size in bytes, the smallest installation they belong to.
+DATA_FILES = [
+    ("data\\core.pak", 12 * MB + 345_678, "minimum"),
+    ("data\\maps\\tutorial.map", 1 * MB + 120_003, "minimum"),
+    ("data\\maps\\ashkeld.map", 2 * MB + 7_771, "minimum"),
+    ("data\\maps\\thornwood.map", 1 * MB + 901_337, "medium"),
+    ("data\\maps\\greyhold.map", 2 * MB + 455_120, "medium"),
+    ("data\\maps\\sunken keep.map", 1 * MB + 604_999, "medium"),
+    ("data\\textures.pak", 24 * MB + 88_001, "medium"),
+    ("sound\\music1.wav", 5 * MB + 41_211, "medium"),
+    ("sound\\music2.wav", 4 * MB + 998_101, "medium"),
+    ("sound\\music3.wav", 5 * MB + 512_000, "medium"),
+    ("sound\\speech.pak", 18 * MB + 3_333, "maximum"),
+    ("movies\\intro.avi", 30 * MB + 777_777, "maximum"),
+    ("movies\\ending.avi", 22 * MB + 123_457, "maximum"),
+]
+SIZES = ["minimum", "medium", "maximum"]
+
+# Program files every installation copies into the install directory itself.
+PROGRAM_ENTRIES = [
+    ("game\\Ashkeld.exe", '""'),
+    ("Launcher.exe", '""'),
+    ("install.iff", '""'),
+    ("game\\uninstal.exe", '""'),
+    ("readme.txt", '""'),
+]
+
+
+def noise_block():
+    return random.Random(1998).randbytes(64 * 1024)
+
+
+def write_data(path: Path, size: int, block: bytes):
+    if path.exists() and path.stat().st_size == size:
+        return
+    path.parent.mkdir(parents=True, exist_ok=True)
+    with open(path, "wb") as out:
+        left = size
+        while left:
+            piece = block[: min(left, len(block))]
+            out.write(piece)
+            left -= len(piece)
+
+
+def field(text: str) -> str:
+    return f'"{text}"' if " " in text else text
+
+
+def list_text(size: str) -> str:
+    title = {"minimum": "Minimum", "medium": "Medium", "maximum": "Full"}[size]
+    lines = [f"// Talvorn: Ashkeld - {title} installation", "// source on the disc           destination below the install directory", ""]
+    lines += [f"{source} {dest}" for source, dest in PROGRAM_ENTRIES]
+    lines.append("")
+    rank = SIZES.index(size)
+    for name, _, smallest in DATA_FILES:
+        if SIZES.index(smallest) <= rank:
+            folder = name.rsplit("\\", 1)[0]
+            lines.append(f"{field('game' + chr(92) + name)} {field(folder)}")
+    return "\r\n".join(lines) + "\r\n"
+
+
+def main():
+    disc = Path(sys.argv[1])
+    companions = Path(sys.argv[2])
+    install = disc / "install"
+    install.mkdir(parents=True, exist_ok=True)
+    for size in SIZES:
+        (install / f"{size}.cfg").write_bytes(list_text(size).encode("ascii"))
+    (install / "programs.cfg").write_bytes(
+        b"// The Start menu's program group\r\n\"install\\Ashkeld ReadMe.txt\" \"\"\r\n")
+    shutil.copyfile(disc / "readme.txt", install / "Ashkeld ReadMe.txt")
+    game = disc / "game"
+    game.mkdir(exist_ok=True)
+    for program in ("Ashkeld.exe", "uninstal.exe"):
+        shutil.copyfile(companions / program, game / program)
+    block = noise_block()
+    for name, size, _ in DATA_FILES:
+        write_data(game / name.replace("\\", "/"), size, block)
+
+
+if __name__ == "__main__":
+    main()

@@ -56,8 +56,8 @@ std::string recordedVideoCard()
         !key.number("Video Card Major Version:", major) || !key.number("Video Card Minor Version:", minor))
         return "Video card: none recorded";
     char line[1200];
-    snprintf(line, sizeof line, "Video card: %s (card %lu, version %lu.%lu)", description.c_str(), number,
-             major, minor);
+    snprintf(line, sizeof line, "Video card: %s\r\nCard number %lu, version %lu.%lu", description.c_str(),
+             number, major, minor);
     return line;
 }
 

@@ -194,7 +194,7 @@ TEST_F(LauncherProgramTest, GameStandInShowsTheRecordedVideoCard)
     ui::ProgramRun run;
     run.expectBox(
         "Talvorn: Ashkeld",
-        "Talvorn: Ashkeld would run here.\r\n\r\nVideo card: Voodoo2 Accelerator (card 2, version 3.1)",
+        "Talvorn: Ashkeld would run here.\r\n\r\nVideo card: Voodoo2 Accelerator\r\nCard number 2, version 3.1",
         IDOK);
     EXPECT_EQ(run.run(ui::buildPath("Companions/Ashkeld.exe"), "").exitCode, 0u);
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 double now()
 {
@@ -297,15 +297,16 @@ int main()
     const FileSet small{"small", "s", 2000, 64 * 1024};
     const FileSet large{"large", "l", 8, 64 * 1024 * 1024};
     ListedFiles smallFiles, largeFiles;
-    if (!makeSet(small, folder, relative, smallFiles) || !makeSet(large, folder, relative, largeFiles)) {
-        removeTree(folder);
-        return 1;
+    bool made = makeSet(small, folder, relative, smallFiles);
+    if (made) {
+        compareMeasuring(small, smallFiles);
+        compareCopies(small, smallFiles, folder, kRounds, false);
+        compareCopies(small, smallFiles, folder, kRounds, true);
+        made = makeSet(large, folder, relative, largeFiles); // after the small files' figures
     }
-    compareMeasuring(small, smallFiles);
-    compareCopies(small, smallFiles, folder, kRounds, false);
-    compareCopies(small, smallFiles, folder, kRounds, true);
-    compareCopies(large, largeFiles, folder, 3, false); // 1 GiB written per round
+    if (made)
+        compareCopies(large, largeFiles, folder, 3, false); // 1 GiB written per round
 
     removeTree(folder);
-    return 0;
+    return made ? 0 : 1;
 }

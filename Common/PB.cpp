@@ -38,6 +38,7 @@ void initialise(HWND dialog)
     centerWindow(dialog);
     ShowWindow(dialog, SW_SHOWNORMAL);
     EnableWindow(dialog, FALSE); // takes neither mouse nor keyboard input
+    UpdateWindow(dialog);        // no message loop runs while files are copied: paint now
 }
 
 } // namespace
@@ -71,6 +72,7 @@ void setStatus(const char* text)
     SendMessageA(g_status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     for (const FixedText& fixed : kFixedTexts)
         SetDlgItemTextA(g_dialog, fixed.control, getText(fixed.string));
+    UpdateWindow(g_dialog);
 }
 
 void setRange(int low, int high)

@@ -21,24 +21,13 @@ namespace {
 
 constexpr int kReadOnlyBinary = _O_RDONLY | _O_BINARY;
 
-// A block of the tracked heap, released when the function that took it returns.
-class TrackedBlock {
-  public:
-    explicit TrackedBlock(size_t size) : data(static_cast<char*>(MT_ALLOC(size))) {}
-    ~TrackedBlock() { MT_FREE(data); }
-    TrackedBlock(const TrackedBlock&) = delete;
-    TrackedBlock& operator=(const TrackedBlock&) = delete;
-
-    char* const data;
-};
-
 // A folder path followed by room for one list path; with() completes it.
 class PathBuffer {
   public:
     explicit PathBuffer(const char* folder)
-        : folderLength_(strlen(folder)), block_(folderLength_ + CfgGrammar::kMaxPathLength + 1)
+        : folderLength_(strlen(folder)), block_(MT_TEXT(folderLength_ + CfgGrammar::kMaxPathLength + 1))
     {
-        memcpy(block_.data, folder, folderLength_);
+        memcpy(block_.get(), folder, folderLength_);
     }
 
     const char* with(const char* tail)
@@ -46,13 +35,13 @@ class PathBuffer {
         size_t length = strlen(tail);
         if (length > static_cast<size_t>(CfgGrammar::kMaxPathLength))
             fatalError("(CFGP (5)) ConfigParser::copyAll !path too long '%s'", tail);
-        memcpy(block_.data + folderLength_, tail, length + 1);
-        return block_.data;
+        memcpy(block_.get() + folderLength_, tail, length + 1);
+        return block_.get();
     }
 
   private:
     size_t folderLength_;
-    TrackedBlock block_;
+    TrackedText block_;
 };
 
 // The length of a listed file on the disc; a missing file is fatal.
@@ -160,17 +149,17 @@ bool ConfigParser::load(const char* path, bool measure, bool mustExist)
     if (!file.open(path, kReadOnlyBinary, mustExist))
         return false;
     size_t size = file.size() > 0 ? static_cast<size_t>(file.size()) : 0;
-    TrackedBlock text(size + 1);
+    TrackedText text(MT_TEXT(size + 1));
     size_t length = 0;
     while (length < size) {
-        int got = file.read(text.data + length, static_cast<int>(size - length));
+        int got = file.read(text.get() + length, static_cast<int>(size - length));
         if (got <= 0)
             break;
         length += static_cast<size_t>(got);
     }
     file.close();
     Loading loading{this, measure};
-    CfgGrammar::parse(text.data, length, path, &appendEntry, &loading);
+    CfgGrammar::parse(text.get(), length, path, &appendEntry, &loading);
     return true;
 }
 

@@ -15,17 +15,6 @@
 
 namespace {
 
-// A tracked copy of a path, released when the function that made it returns.
-class PathCopy {
-  public:
-    explicit PathCopy(const char* path) : text(MT_STRDUP(path)) {}
-    ~PathCopy() { MT_FREE(text); }
-    PathCopy(const PathCopy&) = delete;
-    PathCopy& operator=(const PathCopy&) = delete;
-
-    char* const text;
-};
-
 // The component library for this thread, for as long as one operation needs it.
 class ComLibrary {
   public:
@@ -121,23 +110,23 @@ void removePartialCopy(const char* destination, DWORD error, const FILETIME& sta
 
 void createFoldersFor(const char* destination)
 {
-    PathCopy folder(destination);
-    char* slash = strrchr(folder.text, '\\');
+    TrackedText folder(MT_STRDUP(destination));
+    char* slash = strrchr(folder.get(), '\\');
     if (!slash)
         return;
     slash[1] = '\0';
-    FileTransfer::createDirectories(folder.text);
+    FileTransfer::createDirectories(folder.get());
 }
 
 // The target's folder without its trailing backslash becomes the working directory.
 void setWorkingFolder(IShellLinkA* link, const char* target)
 {
-    PathCopy folder(target);
-    char* slash = strrchr(folder.text, '\\');
+    TrackedText folder(MT_STRDUP(target));
+    char* slash = strrchr(folder.get(), '\\');
     if (!slash)
         return;
     *slash = '\0';
-    link->SetWorkingDirectory(folder.text);
+    link->SetWorkingDirectory(folder.get());
 }
 
 } // namespace
@@ -163,19 +152,19 @@ bool copyFile(const char* source, const char* destination, bool createFolders)
 
 bool createDirectories(const char* path)
 {
-    PathCopy copy(path);
-    char* first = strchr(copy.text, '\\');
-    char* last = strrchr(copy.text, '\\');
+    TrackedText copy(MT_STRDUP(path));
+    char* first = strchr(copy.get(), '\\');
+    char* last = strrchr(copy.get(), '\\');
     if (first == last)
         return true;
     *last = '\0';
-    bool present = isFolder(copy.text); // the common case: nothing to make
+    bool present = isFolder(copy.get()); // the common case: nothing to make
     *last = '\\';
     if (present)
         return true;
     for (char* cut = strchr(first + 1, '\\'); cut; cut = strchr(cut + 1, '\\')) {
         *cut = '\0';
-        bool made = makeFolder(copy.text);
+        bool made = makeFolder(copy.get());
         *cut = '\\';
         if (!made)
             return false;

@@ -63,24 +63,6 @@ class FindHandle {
     HANDLE handle_;
 };
 
-// A heap text buffer of the tracked allocation, released at the end of the scope.
-class TextBuffer {
-  public:
-    explicit TextBuffer(size_t capacity) : text_(static_cast<char*>(MT_ALLOC(capacity))), capacity_(capacity)
-    {
-        text_[0] = '\0';
-    }
-    ~TextBuffer() { MT_FREE(text_); }
-    TextBuffer(const TextBuffer&) = delete;
-    TextBuffer& operator=(const TextBuffer&) = delete;
-    char* get() { return text_; }
-    size_t capacity() const { return capacity_; }
-
-  private:
-    char* text_;
-    size_t capacity_;
-};
-
 bool isGamesFolder(const WIN32_FIND_DATAA& found)
 {
     return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -345,9 +327,9 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
     RegGame::setInstallDirectory(g_state.chosenDirectory);
     if (!createInstallDirectory())
         return false;
-    TextBuffer listPath(Game::kDirectoryBufferSize);
-    TextBuffer sourcePath(Game::kDirectoryBufferSize);
-    TextBuffer groupPath(Game::kDirectoryBufferSize);
+    TrackedText listPath(MT_TEXT(Game::kDirectoryBufferSize));
+    TrackedText sourcePath(MT_TEXT(Game::kDirectoryBufferSize));
+    TrackedText groupPath(MT_TEXT(Game::kDirectoryBufferSize));
     if (!loadListsAndCheckSpace(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
         return false;
     if (copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))

@@ -282,6 +282,13 @@ unsigned releaseCount()
 
 } // namespace MemTrack
 
+char* mtText(size_t size, const char* file, int line)
+{
+    auto* text = static_cast<char*>(MemTrack::allocate(size > 0 ? size : 1, file, line));
+    text[0] = '\0';
+    return text;
+}
+
 char* mtStrdup(const char* text, const char* file, int line)
 {
     if (!text)

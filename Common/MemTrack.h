@@ -35,6 +35,25 @@ unsigned releaseCount();
 char* mtStrdup(const char* text, const char* file, int line);
 #define MT_STRDUP(text) mtStrdup((text), __FILE__, __LINE__)
 
+// A tracked block owned by one scope and released when it ends. ref() serves calls that may
+// replace the block by a larger one (the directory queries).
+class TrackedText {
+  public:
+    explicit TrackedText(char* adopted) : text_(adopted) {}
+    ~TrackedText() { MemTrack::release(text_); }
+    TrackedText(const TrackedText&) = delete;
+    TrackedText& operator=(const TrackedText&) = delete;
+    char* get() const { return text_; }
+    char*& ref() { return text_; }
+
+  private:
+    char* text_;
+};
+
+// A tracked block of size bytes holding the empty text.
+char* mtText(size_t size, const char* file, int line);
+#define MT_TEXT(size) mtText((size), __FILE__, __LINE__)
+
 // Tracked construction of one object.
 template <class T, class... Args> T* mtNew(const char* file, int line, Args&&... args)
 {

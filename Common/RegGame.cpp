@@ -49,19 +49,6 @@ struct OpenKey {
     Registry registry;
 };
 
-// A tracked text released when it leaves scope.
-class OwnedText {
-  public:
-    explicit OwnedText(char* text) : text_(text) {}
-    ~OwnedText() { MT_FREE(text_); }
-    OwnedText(const OwnedText&) = delete;
-    OwnedText& operator=(const OwnedText&) = delete;
-    char* get() const { return text_; }
-
-  private:
-    char* text_;
-};
-
 char* joined(const char* first, const char* separator, const char* second)
 {
     auto* text = static_cast<char*>(MT_ALLOC(strlen(first) + strlen(separator) + strlen(second) + 1));
@@ -323,7 +310,7 @@ bool gameExecutablePresent()
 {
     if (g_record.installed == 0)
         return true;
-    OwnedText path(joined(installDirectory(), "", kExecutableName));
+    TrackedText path(joined(installDirectory(), "", kExecutableName));
     return fileExists(path.get());
 }
 
@@ -360,12 +347,12 @@ char* uninstallKeyPath()
 
 bool createUninstallEntry()
 {
-    OwnedText path(uninstallKeyPath());
+    TrackedText path(uninstallKeyPath());
     bool written = false;
     {
         OpenKey key;
         if (key.registry.create(HKEY_LOCAL_MACHINE, path.get(), KEY_ALL_ACCESS)) {
-            OwnedText command(joined(installDirectory(), "", kUninstallerName));
+            TrackedText command(joined(installDirectory(), "", kUninstallerName));
             written = writeText(key.registry, "DisplayName", kGameName) &&
                       writeText(key.registry, "UninstallString", command.get());
         }
@@ -379,7 +366,7 @@ bool createUninstallEntry()
 
 bool deleteUninstallEntry()
 {
-    OwnedText path(uninstallKeyPath());
+    TrackedText path(uninstallKeyPath());
     {
         OpenKey key;
         if (!key.registry.open(HKEY_LOCAL_MACHINE, path.get(), KEY_ALL_ACCESS))

@@ -14,18 +14,6 @@ namespace {
 constexpr DWORD kCurrentDirectorySize = 9000;
 constexpr size_t kFileNameSize = sizeof kStringsFileName;
 
-class PathBuffer {
-  public:
-    PathBuffer() : text_(static_cast<char*>(MT_ALLOC(kStringsPathSize))) { text_[0] = '\0'; }
-    ~PathBuffer() { MT_FREE(text_); }
-    PathBuffer(const PathBuffer&) = delete;
-    PathBuffer& operator=(const PathBuffer&) = delete;
-    char* text() { return text_; }
-
-  private:
-    char* text_;
-};
-
 bool inCurrentDirectory(char* path)
 {
     DWORD length = GetCurrentDirectoryA(kCurrentDirectorySize, path);
@@ -71,9 +59,9 @@ bool findStringsFile(char* path)
 
 bool loadStrings()
 {
-    PathBuffer path;
-    if (!findStringsFile(path.text()))
+    TrackedText path(MT_TEXT(kStringsPathSize));
+    if (!findStringsFile(path.get()))
         return false;
-    readStringsFile(path.text());
+    readStringsFile(path.get());
     return true;
 }

@@ -98,19 +98,6 @@ const Launcher::Services kDefaultServices = {
 };
 Launcher::Services g_services = kDefaultServices;
 
-// A tracked heap buffer, released when the function that owns it returns.
-class TrackedBuffer {
-  public:
-    explicit TrackedBuffer(int size) : text_(static_cast<char*>(MT_ALLOC(size))) { text_[0] = '\0'; }
-    ~TrackedBuffer() { MT_FREE(text_); }
-    TrackedBuffer(const TrackedBuffer&) = delete;
-    TrackedBuffer& operator=(const TrackedBuffer&) = delete;
-    char*& get() { return text_; }
-
-  private:
-    char* text_;
-};
-
 // A window's device context for painting outside WM_PAINT.
 class WindowDc {
   public:
@@ -472,7 +459,7 @@ void requestUninstall()
 
 void viewReadme()
 {
-    TrackedBuffer path(RegGame::kSourcePathSize);
+    TrackedText path(MT_TEXT(RegGame::kSourcePathSize));
     if (RegGame::findSourceFile(kReadmeName, getText(kReadmeCaption), getText(kInsertDiscText), path.get()))
         g_services.shellOpen(g_dialog, path.get());
 }
@@ -480,13 +467,13 @@ void viewReadme()
 void calibrateJoystick()
 {
     int windowsCapacity = kDirectoryBufferSize;
-    TrackedBuffer controlPanel(windowsCapacity);
-    if (!getWindowsDir(controlPanel.get(), windowsCapacity, kDirectoryRoom))
+    TrackedText controlPanel(MT_TEXT(windowsCapacity));
+    if (!getWindowsDir(controlPanel.ref(), windowsCapacity, kDirectoryRoom))
         return;
     strcat(controlPanel.get(), kControlPanelName);
     int systemCapacity = kDirectoryBufferSize;
-    TrackedBuffer applet(systemCapacity);
-    if (!getSystemDir(applet.get(), systemCapacity, kDirectoryRoom))
+    TrackedText applet(MT_TEXT(systemCapacity));
+    if (!getSystemDir(applet.ref(), systemCapacity, kDirectoryRoom))
         return;
     strcat(applet.get(), kJoystickAppletName);
     g_services.execute(controlPanel.get(), applet.get(), g_dialog, false, nullptr);
@@ -501,7 +488,7 @@ void openGLSetup()
 void offerDirectXSetup()
 {
     int exitCode = 0;
-    TrackedBuffer path(kDirectXPathSize);
+    TrackedText path(MT_TEXT(kDirectXPathSize));
     if (RegGame::findSourceFile(kDirectXSetupName, getText(kDirectXCaption), getText(kInsertDiscText),
                                 path.get()))
         g_services.execute(path.get(), kDirectXSetupArguments, g_dialog, true, &exitCode);

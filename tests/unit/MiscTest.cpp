@@ -181,8 +181,9 @@ TEST_P(DirectoryBufferTest, WindowsDirectoryWithRoomForExtra)
     char* first = buffer;
     ASSERT_TRUE(getWindowsDir(buffer, capacity, c.extra));
     EXPECT_EQ(std::string(buffer), windowsDirectory() + "\\");
-    if (c.startCapacity >= 300)
+    if (c.startCapacity >= 300) {
         EXPECT_EQ(buffer, first); // large enough: kept
+    }
     strcat(buffer, std::string(c.extra, 'x').c_str());
     MT_FREE(buffer);
 }

@@ -40,6 +40,7 @@ struct Record {
     Record* next;     // list order, newest first
     Record* previous; // live list only, for unlinking in place
     Record* hashNext; // bucket chain
+    bool live;
 };
 
 // Records findable by address: an intrusive chained hash table that grows by doubling.
@@ -75,16 +76,17 @@ class AddressTable {
     }
 
   private:
+    // Fibonacci hashing: the high bits of the product spread neighbouring addresses.
     size_t bucketOf(const void* address) const
     {
-        uintptr_t value = reinterpret_cast<uintptr_t>(address) >> 3;
-        value *= 2654435761u;
-        return value & (capacity_ - 1);
+        uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(value >> (64 - shift_));
     }
 
     void grow()
     {
         size_t newCapacity = capacity_ ? capacity_ * 2 : 1024;
+        int newShift = shift_ ? shift_ + 1 : 10;
         auto** fresh = static_cast<Record**>(heapTake(newCapacity * sizeof(Record*)));
         if (!fresh)
             fatalError("new !mem size = %d", static_cast<int>(newCapacity * sizeof(Record*)));
@@ -93,6 +95,7 @@ class AddressTable {
         size_t oldCapacity = capacity_;
         buckets_ = fresh;
         capacity_ = newCapacity;
+        shift_ = newShift;
         for (size_t i = 0; i < oldCapacity; ++i) {
             for (Record* r = old[i]; r;) {
                 Record* following = r->hashNext;
@@ -108,15 +111,36 @@ class AddressTable {
 
     Record** buckets_ = nullptr;
     size_t capacity_ = 0;
+    int shift_ = 0; // capacity_ == 1 << shift_
     size_t count_ = 0;
+};
+
+// Records are never given back, so they are carved from large heap blocks.
+class RecordPool {
+  public:
+    Record* take()
+    {
+        if (used_ == kRecordsPerBlock) {
+            block_ = static_cast<Record*>(heapTake(kRecordsPerBlock * sizeof(Record)));
+            if (!block_)
+                return nullptr;
+            used_ = 0;
+        }
+        return &block_[used_++];
+    }
+
+  private:
+    static constexpr size_t kRecordsPerBlock = 4096;
+    Record* block_ = nullptr;
+    size_t used_ = kRecordsPerBlock;
 };
 
 struct TrackerState {
     bool enabled = false;
     Record* live = nullptr;
     Record* released = nullptr;
-    AddressTable liveByAddress;
-    AddressTable releasedByAddress; // newest released record of each address
+    AddressTable byAddress; // the newest record of each address, live or released
+    RecordPool records;
     unsigned allocations = 0;
     unsigned liveBytes = 0;
     unsigned releases = 0;
@@ -152,18 +176,15 @@ void unlinkLive(TrackerState& s, Record* record)
         s.live = record->next;
     if (record->next)
         record->next->previous = record->previous;
-    s.liveByAddress.remove(record);
 }
 
+// The record stays findable by its address as the newest one, now released.
 void pushReleased(TrackerState& s, Record* record)
 {
-    Record* older = s.releasedByAddress.find(record->address);
-    if (older)
-        s.releasedByAddress.remove(older);
+    record->live = false;
     record->previous = nullptr;
     record->next = s.released;
     s.released = record;
-    s.releasedByAddress.insert(record);
 }
 
 } // namespace
@@ -196,14 +217,16 @@ void* allocate(size_t size, const char* file, int line)
 void add(void* address, size_t size, const char* file, int line)
 {
     TrackerState& s = state();
-    auto* record = static_cast<Record*>(heapTake(sizeof(Record)));
+    Record* record = s.records.take();
     if (!record)
         fatalError("MemTrack::add(%p %d %d %s)", address, static_cast<int>(size), line, file);
-    *record = Record{address, file, size, line, s.live, nullptr, nullptr};
+    *record = Record{address, file, size, line, s.live, nullptr, nullptr, true};
     if (s.live)
         s.live->previous = record;
     s.live = record;
-    s.liveByAddress.insert(record);
+    if (Record* older = s.byAddress.find(address)) // a released block whose address came back
+        s.byAddress.remove(older);
+    s.byAddress.insert(record);
     ++s.allocations;
     s.liveBytes += static_cast<unsigned>(size);
     auto* bytes = static_cast<unsigned char*>(address);
@@ -215,14 +238,12 @@ void add(void* address, size_t size, const char* file, int line)
 int del(void* address)
 {
     TrackerState& s = state();
-    Record* record = s.liveByAddress.find(address);
-    if (!record) {
-        Record* old = s.releasedByAddress.find(address);
-        if (old)
-            fatalError("MemTrack::del double delete: %p %08d %08d %s", address, static_cast<int>(old->size),
-                       old->line, old->file);
+    Record* record = s.byAddress.find(address);
+    if (!record)
         fatalError("MemTrack::del non-recorded allocation: %p", address);
-    }
+    if (!record->live)
+        fatalError("MemTrack::del double delete: %p %08d %08d %s", address, static_cast<int>(record->size),
+                   record->line, record->file);
     unlinkLive(s, record);
     pushReleased(s, record);
     s.liveBytes -= static_cast<unsigned>(record->size);
@@ -244,8 +265,8 @@ void release(void* pointer)
 
 void* newOwner(void* address, const char* file, int line)
 {
-    Record* record = state().liveByAddress.find(address);
-    if (!record)
+    Record* record = state().byAddress.find(address);
+    if (!record || !record->live)
         fatalError("MemTrack::newOwner !find ptr %p file '%s': %d", address, file, line);
     record->file = file;
     record->line = line;

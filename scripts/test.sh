@@ -12,5 +12,6 @@ echo "test: setup took $(($(date +%s) - start)) s"
 status=0
 (cd "$BUILD" && ctest --output-on-failure --timeout 300 "$@") || status=$?
 wineserver -k || true
+umount "$WINEPREFIX/drives/tmpfs" 2>/dev/null || true # the next run mounts a fresh one
 echo "test: total $(($(date +%s) - start)) s"
 exit $status

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace ui {
 
 namespace {
@@ -76,64 +80,129 @@ void ProgramRun::pollWindows(DWORD processId, ProgramResult& result)
     }
 }
 
+namespace {
+
+// The debugger side of a run, on a thread of its own: a debuggee is frozen at each debug event
+// until it is continued, so the thread that sends messages to its windows must never be the one
+// that continues it (a window message to a frozen program would wait forever).
+class DebugSession {
+  public:
+    bool start(const std::string& path, std::string commandLine, const std::string& directory)
+    {
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = std::thread([=]() mutable { debugLoop(path, commandLine, directory, ready); });
+        WaitForSingleObject(ready, INFINITE);
+        CloseHandle(ready);
+        return started_;
+    }
+    ~DebugSession()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        if (started_) {
+            CloseHandle(process_.hThread);
+            CloseHandle(process_.hProcess);
+        }
+    }
+    bool exited() const { return exited_; }
+    DWORD processId() const { return process_.dwProcessId; }
+    void terminate() { TerminateProcess(process_.hProcess, 99); }
+    DWORD exitCode() const { return exitCode_; }
+    std::string output()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return output_;
+    }
+    DWORD startError() const { return startError_; }
+
+  private:
+    void debugLoop(const std::string& path, std::string& commandLine, const std::string& directory,
+                   HANDLE ready)
+    {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        started_ = CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                                  DEBUG_ONLY_THIS_PROCESS, nullptr, directory.c_str(), &startup, &process_);
+        startError_ = started_ ? 0 : GetLastError();
+        SetEvent(ready);
+        while (started_ && !exited_) {
+            DEBUG_EVENT event;
+            if (WaitForDebugEvent(&event, 50))
+                ContinueDebugEvent(event.dwProcessId, event.dwThreadId, handle(event));
+        }
+    }
+
+    DWORD handle(const DEBUG_EVENT& event)
+    {
+        switch (event.dwDebugEventCode) {
+        case OUTPUT_DEBUG_STRING_EVENT: {
+            std::string text = readDebugString(process_.hProcess, event.u.DebugString);
+            std::lock_guard<std::mutex> lock(mutex_);
+            output_ += text;
+            break;
+        }
+        case EXCEPTION_DEBUG_EVENT:
+            if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                return DBG_EXCEPTION_NOT_HANDLED;
+            break;
+        case CREATE_PROCESS_DEBUG_EVENT:
+            CloseHandle(event.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            CloseHandle(event.u.LoadDll.hFile);
+            break;
+        case EXIT_PROCESS_DEBUG_EVENT:
+            exitCode_ = event.u.ExitProcess.dwExitCode;
+            exited_ = true;
+            break;
+        default:
+            break;
+        }
+        return DBG_CONTINUE;
+    }
+
+    std::thread thread_;
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+    DWORD startError_ = 0;
+    std::atomic<bool> exited_{false};
+    DWORD exitCode_ = 0;
+    std::mutex mutex_;
+    std::string output_;
+};
+
+} // namespace
+
 ProgramResult ProgramRun::run(const std::string& path, const std::string& arguments,
                               const std::string& workDir, DWORD timeoutMs)
 {
     ProgramResult result;
     std::string commandLine = "\"" + path + "\"" + (arguments.empty() ? "" : " " + arguments);
     std::string directory = workDir.empty() ? path.substr(0, path.rfind('\\') + 1) : workDir;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
-                        nullptr, directory.c_str(), &startup, &process)) {
-        ADD_FAILURE() << "cannot start " << path << ": " << GetLastError();
+    DebugSession session;
+    if (!session.start(path, commandLine, directory)) {
+        ADD_FAILURE() << "cannot start " << path << ": " << session.startError();
         result.exitCode = ~0u;
         return result;
     }
     DWORD start = GetTickCount();
-    bool exited = false;
-    while (!exited) {
-        DEBUG_EVENT event;
-        if (WaitForDebugEvent(&event, 20)) {
-            DWORD status = DBG_CONTINUE;
-            switch (event.dwDebugEventCode) {
-            case OUTPUT_DEBUG_STRING_EVENT:
-                result.debugOutput += readDebugString(process.hProcess, event.u.DebugString);
-                break;
-            case EXCEPTION_DEBUG_EVENT:
-                if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
-                    status = DBG_EXCEPTION_NOT_HANDLED;
-                break;
-            case CREATE_PROCESS_DEBUG_EVENT:
-                CloseHandle(event.u.CreateProcessInfo.hFile);
-                break;
-            case LOAD_DLL_DEBUG_EVENT:
-                CloseHandle(event.u.LoadDll.hFile);
-                break;
-            case EXIT_PROCESS_DEBUG_EVENT:
-                result.exitCode = event.u.ExitProcess.dwExitCode;
-                exited = true;
-                break;
-            default:
-                break;
-            }
-            ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
-        }
-        if (!exited)
-            pollWindows(process.dwProcessId, result);
-        if (!exited && GetTickCount() - start > timeoutMs) {
+    bool terminated = false;
+    while (!session.exited()) {
+        pollWindows(session.processId(), result);
+        if (!terminated && GetTickCount() - start > timeoutMs) {
             result.timedOut = true;
             ADD_FAILURE() << path << " did not end within " << timeoutMs << " ms";
-            TerminateProcess(process.hProcess, 99);
+            session.terminate();
+            terminated = true;
         }
+        Sleep(20);
     }
+    result.exitCode = session.exitCode();
+    result.debugOutput = session.output();
     for (const Expectation& e : expected_)
         ADD_FAILURE() << "expected window never appeared: \"" << e.caption << "\"";
     expected_.clear();
     ready_.clear();
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return result;
 }
 

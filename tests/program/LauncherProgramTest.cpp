@@ -66,15 +66,6 @@ void storeRecord(const std::string& installDirectory, const std::string& card, D
     key.number("Video Card Minor Version:", minor);
 }
 
-bool keyExists(const char* path)
-{
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
 std::map<std::string, std::string> readStandInLog(const std::string& content)
 {
     std::map<std::string, std::string> fields;
@@ -184,7 +175,7 @@ TEST_F(LauncherProgramTest, RecordWhoseGameHasGoneIsDroppedAtStartUp)
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(label, getText(51));
     EXPECT_FALSE(uninstallEnabled);
-    EXPECT_FALSE(keyExists(kGameKey));
+    EXPECT_FALSE(sandbox::keyExists(kGameKey));
 }
 
 TEST_F(LauncherProgramTest, GameStandInShowsTheRecordedVideoCard)
@@ -192,10 +183,10 @@ TEST_F(LauncherProgramTest, GameStandInShowsTheRecordedVideoCard)
     SetEnvironmentVariableA(kExitVariable, nullptr);
     storeRecord(installDir_.path(), "Voodoo2 Accelerator", 2, 3, 1);
     ui::ProgramRun run;
-    run.expectBox(
-        "Talvorn: Ashkeld",
-        "Talvorn: Ashkeld would run here.\r\n\r\nVideo card: Voodoo2 Accelerator\r\nCard number 2, version 3.1",
-        IDOK);
+    run.expectBox("Talvorn: Ashkeld",
+                  "Talvorn: Ashkeld would run here.\r\n\r\nVideo card: Voodoo2 Accelerator\r\nCard number 2, "
+                  "version 3.1",
+                  IDOK);
     EXPECT_EQ(run.run(ui::buildPath("Companions/Ashkeld.exe"), "").exitCode, 0u);
 }
 

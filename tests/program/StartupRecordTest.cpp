@@ -15,15 +15,6 @@ constexpr const char* kPublisherKey = "Software\\Brightmoor";
 constexpr const char* kUninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
 
-bool keyExists(const char* path)
-{
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
 void storeText(HKEY key, const char* name, const std::string& text)
 {
     RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -100,9 +91,9 @@ TEST_F(StartupRecordTest, RecordOfAVanishedInstallationIsForgotten)
     storeInstalledRecord(dir.path()); // no Ashkeld.exe in it
     ui::ProgramResult result = runLauncher("");
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_FALSE(keyExists(kGameKey));
-    EXPECT_FALSE(keyExists(kUninstallKey));
-    EXPECT_FALSE(keyExists(kPublisherKey)); // nothing else was in it
+    EXPECT_FALSE(sandbox::keyExists(kGameKey));
+    EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
+    EXPECT_FALSE(sandbox::keyExists(kPublisherKey)); // nothing else was in it
 }
 
 TEST_F(StartupRecordTest, RecordOfAPresentInstallationIsOnlyRead)
@@ -112,7 +103,7 @@ TEST_F(StartupRecordTest, RecordOfAPresentInstallationIsOnlyRead)
     ui::ProgramResult result = runLauncher("");
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(installedTo(), dir.path());
-    EXPECT_TRUE(keyExists(kUninstallKey));
+    EXPECT_TRUE(sandbox::keyExists(kUninstallKey));
 }
 
 } // namespace

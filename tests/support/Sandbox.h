@@ -36,6 +36,7 @@ void writeFile(const std::string& path, const std::string& content); // creates 
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 void removeTree(const std::string& path);
+bool keyExists(const char* path); // below HKEY_LOCAL_MACHINE
 
 // The simulated CD-ROM drives of the test prefix ("m:\\" and "n:\\"), emptied by clearCdDrives.
 std::string cdRoot(int index);

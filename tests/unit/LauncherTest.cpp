@@ -144,15 +144,6 @@ bool enabled(HWND dialog, int id)
     return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
 }
 
-bool keyExists(const char* path)
-{
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
 // The first block a stand-in appended to its log, as name=value pairs.
 std::map<std::string, std::string> readStandInLog(const std::string& path)
 {
@@ -301,7 +292,7 @@ TEST_F(LauncherTest, RecordWhoseGameIsMissingIsForgottenWithOneNotice)
         mainDialog = dialog;
         EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(51));
         EXPECT_FALSE(RegGame::record().installed);
-        EXPECT_FALSE(keyExists(kGameKey)); // the registry record is deleted
+        EXPECT_FALSE(sandbox::keyExists(kGameKey)); // the registry record is deleted
         EXPECT_FALSE(enabled(dialog, IDC_UNINSTALL));
         EXPECT_FALSE(enabled(dialog, IDC_SELECT_VIDEO_CARD));
         click(dialog, IDC_INSTALL_PLAY); // refreshes again: no second notice

@@ -44,15 +44,6 @@ RawValue dword(int32_t value)
     return {REG_DWORD, std::string(reinterpret_cast<const char*>(&value), 4)};
 }
 
-bool keyExists(const char* path)
-{
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
 RawValue readRaw(const char* path, const char* name)
 {
     RawValue value;
@@ -202,7 +193,7 @@ TEST_F(RegGameTest, WithoutKeyLoadKeepsTheDefaults)
     std::vector<std::string> expected = {
         expectedDefaultDirectory(), "C:\\", "0", "0", "Software", "6", "1", "0"};
     EXPECT_EQ(fields(), expected);
-    EXPECT_FALSE(keyExists(kGameKey)); // loading never creates the key
+    EXPECT_FALSE(sandbox::keyExists(kGameKey)); // loading never creates the key
 }
 
 TEST_F(RegGameTest, DefaultDirectoryEndsWithExactlyOneBackslash)
@@ -251,7 +242,7 @@ TEST_F(RegGameTest, SavedRecordLoadsBack)
     RegGame::setInstallSize(0);
     EXPECT_TRUE(RegGame::load());
     EXPECT_EQ(fields(), saved);
-    EXPECT_TRUE(keyExists(kGameKey));
+    EXPECT_TRUE(sandbox::keyExists(kGameKey));
 }
 
 struct BrokenValue {
@@ -285,7 +276,7 @@ TEST_P(LoadStopTest, LoadStopsAtTheFirstFailingValue)
     for (int i = 0; i < broken.index; ++i)
         expected[i] = saved[i];
     EXPECT_EQ(fields(), expected);
-    EXPECT_TRUE(keyExists(kGameKey)); // an incomplete record is left alone
+    EXPECT_TRUE(sandbox::keyExists(kGameKey)); // an incomplete record is left alone
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -354,10 +345,10 @@ TEST_P(StaleRecordTest, InstalledRecordWithoutExecutableIsDeleted)
         storeRaw("Software\\Brightmoor\\Other Game", "v", dword(1));
     RegGame::resetToDefaults();
     EXPECT_FALSE(RegGame::load());
-    EXPECT_FALSE(keyExists(kGameKey));
-    EXPECT_FALSE(keyExists(kUninstallKey));
+    EXPECT_FALSE(sandbox::keyExists(kGameKey));
+    EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
     // The publisher key goes only when nothing else is left in it.
-    EXPECT_EQ(keyExists(kPublisherKey), otherProgramKey);
+    EXPECT_EQ(sandbox::keyExists(kPublisherKey), otherProgramKey);
     std::vector<std::string> expected = {
         expectedDefaultDirectory(), "C:\\", "0", "2", "Software", "6", "1", "0"};
     EXPECT_EQ(fields(), expected); // defaults, with the install size kept
@@ -372,7 +363,7 @@ TEST_F(RegGameTest, DeleteRecordWithoutPublisherKeyStillResetsAndRemovesTheEntry
     setInstalledRecord(true);
     ASSERT_TRUE(RegGame::createUninstallEntry());
     EXPECT_FALSE(RegGame::deleteRecord()); // the publisher key could not be opened
-    EXPECT_FALSE(keyExists(kUninstallKey));
+    EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
     EXPECT_EQ(RegGame::record().installed, 0);
     EXPECT_STREQ(RegGame::record().sourceRoot, "C:\\");
 }
@@ -381,7 +372,7 @@ TEST_F(RegGameTest, DeleteRecordReportsTheOpenedPublisherKey)
 {
     ASSERT_TRUE(RegGame::save());
     EXPECT_TRUE(RegGame::deleteRecord());
-    EXPECT_FALSE(keyExists(kPublisherKey));
+    EXPECT_FALSE(sandbox::keyExists(kPublisherKey));
 }
 
 struct ExecutableCase {
@@ -473,7 +464,7 @@ TEST_F(FindSourceFileTest, RecordedRootIsTriedFirst)
     strcpy(RegGame::record().sourceRoot, "n:\\");
     EXPECT_TRUE(RegGame::findSourceFile(kListName, "Disc", "Insert disc one", out));
     EXPECT_STREQ(out, "n:\\install\\minimum.cfg"); // not m:, which a scan would take first
-    EXPECT_FALSE(keyExists(kGameKey));             // nothing saved
+    EXPECT_FALSE(sandbox::keyExists(kGameKey));    // nothing saved
 }
 
 TEST_F(FindSourceFileTest, FileUnderTheRecordedRootOnAFixedDrive)
@@ -542,7 +533,7 @@ TEST_F(FindSourceFileTest, CancelGivesUpWithAnEmptyPath)
     EXPECT_TRUE(driver.allMet());
     EXPECT_STREQ(out, "");
     EXPECT_STREQ(RegGame::record().sourceRoot, "C:\\");
-    EXPECT_FALSE(keyExists(kGameKey)); // nothing saved
+    EXPECT_FALSE(sandbox::keyExists(kGameKey)); // nothing saved
 }
 
 TEST_F(FindSourceFileTest, OkScansAgainUntilTheDiscIsIn)
@@ -580,7 +571,7 @@ TEST_P(LetterCaseTest, LetterIsComparedWithItsCase)
     });
     EXPECT_TRUE(RegGame::findSourceFile(kListName, "Disc", "Insert disc one", out));
     EXPECT_STREQ(RegGame::record().sourceRoot, "n:\\");
-    EXPECT_EQ(keyExists(kGameKey), GetParam().saved); // "N" differs from the "n" found
+    EXPECT_EQ(sandbox::keyExists(kGameKey), GetParam().saved); // "N" differs from the "n" found
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, LetterCaseTest,
@@ -689,11 +680,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UninstallTest, DeleteReportsWhetherTheEntryExisted)
 {
     EXPECT_FALSE(RegGame::deleteUninstallEntry()); // nothing to delete
-    EXPECT_FALSE(keyExists(kUninstallKey));
+    EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
     ASSERT_TRUE(RegGame::createUninstallEntry());
     EXPECT_TRUE(RegGame::deleteUninstallEntry());
-    EXPECT_FALSE(keyExists(kUninstallKey));
-    EXPECT_TRUE(keyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall")); // parent stays
+    EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
+    EXPECT_TRUE(
+        sandbox::keyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall")); // parent stays
 }
 
 TEST_F(RegGameTest, SaveStopsAtTheFirstFailedWrite)

@@ -4,6 +4,7 @@
 #include "CfgParsr.h"
 #include "FileIo.h"
 #include "FileXFer.h"
+#include "Handles.h"
 #include "HwndStck.h"
 #include "InstOpts.h"
 #include "MemTrack.h"
@@ -44,24 +45,6 @@ bool shellFolder(int csidl, char* path, size_t capacity)
 }
 
 Game::ShellFolderFunction g_shellFolder = shellFolder;
-
-// A FindFirstFile search handle, closed in every case.
-class FindHandle {
-  public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
 
 bool isGamesFolder(const WIN32_FIND_DATAA& found)
 {

@@ -3,6 +3,7 @@
 #include "AppInst.h"
 #include "FileIo.h"
 #include "Game.h"
+#include "Handles.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
 #include "Misc.h"
@@ -97,59 +98,6 @@ const Launcher::Services kDefaultServices = {
     execute,       shellOpen,  Launcher::restartWindows,
 };
 Launcher::Services g_services = kDefaultServices;
-
-// A window's device context for painting outside WM_PAINT.
-class WindowDc {
-  public:
-    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-    ~WindowDc()
-    {
-        if (dc_)
-            ReleaseDC(window_, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC get() const { return dc_; }
-
-  private:
-    HWND window_;
-    HDC dc_;
-};
-
-// BeginPaint and EndPaint around one WM_PAINT.
-class PaintScope {
-  public:
-    explicit PaintScope(HWND window) : window_(window) { BeginPaint(window_, &paint_); }
-    ~PaintScope() { EndPaint(window_, &paint_); }
-    PaintScope(const PaintScope&) = delete;
-    PaintScope& operator=(const PaintScope&) = delete;
-    HDC dc() const { return paint_.hdc; }
-
-  private:
-    HWND window_;
-    PAINTSTRUCT paint_ = {};
-};
-
-// An access token of this process.
-class TokenHandle {
-  public:
-    TokenHandle()
-    {
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token_))
-            token_ = nullptr;
-    }
-    ~TokenHandle()
-    {
-        if (token_)
-            CloseHandle(token_);
-    }
-    TokenHandle(const TokenHandle&) = delete;
-    TokenHandle& operator=(const TokenHandle&) = delete;
-    HANDLE get() const { return token_; }
-
-  private:
-    HANDLE token_ = nullptr;
-};
 
 void resetBackground()
 {
@@ -500,7 +448,7 @@ void offerDirectXSetup()
 
 bool enableShutdownPrivilege()
 {
-    TokenHandle token;
+    TokenHandle token(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY);
     TOKEN_PRIVILEGES privileges = {};
     if (!token.get() || !LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid))
         return false;

@@ -4,7 +4,8 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-packages=(g++-mingw-w64-i686 wine wine32 xvfb xauth x11-utils googletest cmake make python3 imagemagick)
+packages=(g++-mingw-w64-i686 g++ wine wine32 xvfb xauth x11-utils googletest cmake make python3 imagemagick
+          xorriso)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -14,6 +14,7 @@ children, and an odd chunk is followed by one pad byte.
     iffstrings.py build SOURCE OUTPUT     check, then write OUTPUT (exit 1 on a failed check)
     iffstrings.py dump IFF [OUTPUT]       write the source form of IFF (stdout without OUTPUT)
     iffstrings.py check SOURCE            only check
+    iffstrings.py required OUTPUT         write the strings the launcher uses as C++ table rows
 """
 
 import re
@@ -316,8 +317,17 @@ def command_check(source_path):
     return 1 if problems else 0
 
 
+def command_required(output_path):
+    """Rows {NUMBER, "USE"}, one a line, for a C++ table of the strings that must not be empty."""
+    rows = [f'{{{number}, "{escape(ROLES[number].encode("ascii"))}"}},' for number in sorted(ROLES)]
+    with open(output_path, "w", encoding="ascii", newline="\n") as output:
+        output.write("\n".join(rows) + "\n")
+    return 0
+
+
 def main(arguments):
-    commands = {"build": (command_build, 2, 2), "dump": (command_dump, 1, 2), "check": (command_check, 1, 1)}
+    commands = {"build": (command_build, 2, 2), "dump": (command_dump, 1, 2), "check": (command_check, 1, 1),
+                "required": (command_required, 1, 1)}
     if not arguments or arguments[0] not in commands:
         print(__doc__, file=sys.stderr)
         return 2

@@ -1,7 +1,10 @@
-// Resource ids of the launcher: dialogs (IDD_), bitmaps (IDB_), controls (IDC_).
+// Resource ids of the launcher: dialogs (IDD_), bitmaps (IDB_), icons (IDI_), controls (IDC_).
 #pragma once
 
 #define IDR_MANIFEST 1
+
+// The program's icon, shown for Launcher.exe and, through AUTORUN.INF, for the disc
+#define IDI_LAUNCHER 100
 
 // Launcher main dialog (Quit is IDCANCEL)
 #define IDD_LAUNCHER 101

@@ -261,17 +261,28 @@ void createDesktopShortcut()
     FileTransfer::createShortcut(target, link, getText(10));
 }
 
-void recordInstallation()
+// The record and the uninstall entry. A record the registry refuses leaves the game not
+// installed, in memory and, as far as the registry lets it, there too, with no uninstall entry.
+bool recordInstallation()
 {
     RegGame::setInstalled(1);
     RegGame::setInstallSize(g_state.sizeIndex);
-    RegGame::save();
+    if (!RegGame::save()) {
+        RegGame::setInstalled(0);
+        RegGame::save(); // takes back an installed flag written before a later value failed
+        messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s\r\n\r\n%s",
+                        "(GAME (3)) The game's registry record could not be written.", getText(23));
+        return false;
+    }
     RegGame::createUninstallEntry();
+    return true;
 }
 
-// Copies both lists under the progress dialog; false when a copy pass failed.
-bool copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* listPath, char* sourcePath,
-                   const char* groupPath)
+enum class CopyOutcome { Installed, CopyFailed, NotRecorded };
+
+// Copies both lists under the progress dialog, then records the installation.
+CopyOutcome copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* listPath, char* sourcePath,
+                          const char* groupPath)
 {
     CopyScreen screen(gameList.count + programList.count);
     int counter = 0;
@@ -280,12 +291,13 @@ bool copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* list
     cutAfterFirstBackslash(sourcePath);
     bool programsCopied = programList.copyAll(sourcePath, groupPath, &counter);
     if (!gameCopied || !programsCopied)
-        return false;
+        return CopyOutcome::CopyFailed;
     createStartMenuShortcut(groupPath);
-    recordInstallation();
+    if (!recordInstallation())
+        return CopyOutcome::NotRecorded;
     if (g_state.desktopIcon)
         createDesktopShortcut();
-    return true;
+    return CopyOutcome::Installed;
 }
 
 bool loadListsAndCheckSpace(ConfigParser& gameList, ConfigParser& programList, char* listPath,
@@ -315,10 +327,11 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
     TrackedText groupPath(MT_TEXT(Game::kDirectoryBufferSize));
     if (!loadListsAndCheckSpace(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
         return false;
-    if (copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
-        return true;
-    messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
-    return false;
+    CopyOutcome outcome =
+        copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
+    if (outcome == CopyOutcome::CopyFailed)
+        messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
+    return outcome == CopyOutcome::Installed;
 }
 
 bool runInstall()

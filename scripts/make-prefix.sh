@@ -1,7 +1,7 @@
 #!/bin/bash
 # Makes (or refreshes) a Wine prefix: usage make-prefix.sh PREFIX MODE [DISC]
 #   MODE test: null graphics driver, CD-ROM drives m: and n: on empty folders, a 1 MiB tmpfs
-#              as the fixed drive t: where the machine allows mounting.
+#              as the fixed drive t: where the machine allows mounting, a read-only drive r:.
 #   MODE run:  the X11 driver for a desktop or Xvfb, the demo disc DISC as CD-ROM drive e:.
 # The prefix's own wineserver is left running (-p) so later programs start quickly.
 set -euo pipefail
@@ -34,6 +34,16 @@ if [[ $mode == test ]]; then
         ln -sfn "$drives/tmpfs" "$WINEPREFIX/dosdevices/t:"
     else
         rm -f "$WINEPREFIX/dosdevices/t:"
+    fi
+    # Drive r: is read-only and holds an empty folder Games: a read-only bind mount where the
+    # machine allows it, else a folder that only root may write.
+    mkdir -p "$drives/readonly-src/Games" "$drives/readonly"
+    if mountpoint -q "$drives/readonly" || { mount --bind "$drives/readonly-src" "$drives/readonly" &&
+        mount -o remount,ro,bind "$drives/readonly"; } 2>/dev/null; then
+        ln -sfn "$drives/readonly" "$WINEPREFIX/dosdevices/r:"
+    else
+        chmod 555 "$drives/readonly-src/Games" "$drives/readonly-src"
+        ln -sfn "$drives/readonly-src" "$WINEPREFIX/dosdevices/r:"
     fi
 else
     wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f </dev/null >/dev/null 2>&1 || true

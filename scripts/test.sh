@@ -13,5 +13,6 @@ status=0
 (cd "$BUILD" && ctest --output-on-failure --timeout 300 "$@") || status=$?
 wineserver -k || true
 umount "$WINEPREFIX/drives/tmpfs" 2>/dev/null || true # the next run mounts a fresh one
+umount "$WINEPREFIX/drives/readonly" 2>/dev/null || true
 echo "test: total $(($(date +%s) - start)) s"
 exit $status

@@ -1,0 +1,112 @@
+#include "InstallRig.h"
+
+#include "Game.h"
+#include "HwndStck.h"
+#include "MemTrack.h"
+#include "Misc.h"
+#include "Program.h"
+#include "RegGame.h"
+#include "Translate.h"
+#include "resource.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+constexpr const char* kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+
+std::string g_shellRoot;
+
+bool testShellFolder(int csidl, char* path, size_t capacity)
+{
+    const char* name = csidl == CSIDL_COMMON_PROGRAMS           ? "Programs\\"
+                       : csidl == CSIDL_COMMON_DESKTOPDIRECTORY ? "Desktop\\"
+                                                                : nullptr;
+    return name && snprintf(path, capacity, "%s%s", g_shellRoot.c_str(), name) < static_cast<int>(capacity);
+}
+
+} // namespace
+
+void InstallRigTest::SetUp()
+{
+    MemTrack::enable();
+    InitCommonControls();
+    HwndStack::create();
+    HwndStack::push(nullptr);
+    SetCurrentDirectoryA(ui::buildPath("").c_str());
+    ASSERT_TRUE(loadStrings());
+    RegGame::resetToDefaults();
+    sandbox::clearCdDrives();
+    g_shellRoot = dir.path();
+    CreateDirectoryA(dir.file("Desktop").c_str(), nullptr);
+    Game::setShellFolderFunction(testShellFolder);
+    main = CreateWindowExA(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                           nullptr, nullptr);
+    HwndStack::push(main);
+}
+
+void InstallRigTest::TearDown()
+{
+    Game::setShellFolderFunction(nullptr);
+    HwndStack::pop();
+    DestroyWindow(main);
+    sandbox::clearCdDrives();
+    RegGame::releaseRecord();
+    freeStrings();
+    HwndStack::destroy();
+}
+
+void InstallRigTest::writeDisc(size_t sizeA, size_t sizeB, size_t sizeC)
+{
+    sandbox::writeFile(disc("install\\minimum.cfg"), "data\\a.dat data\r\n");
+    sandbox::writeFile(disc("install\\medium.cfg"), "data\\a.dat data\r\ndata\\b.dat data\r\n");
+    sandbox::writeFile(disc("install\\maximum.cfg"),
+                       "data\\a.dat data\r\ndata\\b.dat data\r\ndata\\c.dat data\r\nAshkeld.exe \"\"\r\n");
+    sandbox::writeFile(disc("install\\programs.cfg"), "install\\readme.txt \"\"\r\n");
+    sandbox::writeFile(disc("data\\a.dat"), std::string(sizeA, 'a'));
+    sandbox::writeFile(disc("data\\b.dat"), std::string(sizeB, 'b'));
+    sandbox::writeFile(disc("data\\c.dat"), std::string(sizeC, 'c'));
+    sandbox::writeFile(disc("install\\readme.txt"), "hello");
+    CopyFileA(ui::buildPath("Companions\\exitprobe.exe").c_str(), disc("Ashkeld.exe").c_str(), FALSE);
+}
+
+void InstallRigTest::expectInstallInto(const std::string& directory)
+{
+    driver.expect(getText(82), [directory](HWND options) {
+        strcpy(Game::state().chosenDirectory, directory.c_str());
+        ui::press(options, IDC_OPT_INSTALL);
+    });
+    std::string folder = directory.substr(0, directory.size() - 1);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        driver.expectBox(getText(41), directory, IDYES);
+}
+
+std::string InstallRigTest::recordText(const char* name)
+{
+    char value[2048] = "";
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return "<missing>";
+    return value;
+}
+
+bool InstallRigTest::recordedAsInstalled()
+{
+    unsigned char flag = 0;
+    DWORD size = sizeof flag;
+    return RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, "Ashkeld Installed", RRF_RT_ANY, nullptr, &flag,
+                        &size) == ERROR_SUCCESS &&
+           flag != 0;
+}
+
+bool InstallRigTest::uninstallEntryExists()
+{
+    return sandbox::keyExists(kUninstallKey);
+}

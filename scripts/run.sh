@@ -5,7 +5,7 @@
 # build/screenshots/main.png (the launcher is closed after the shot).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
-bash "$ROOT/scripts/setup.sh"
+bash "$ROOT/scripts/setup.sh" disc_check uitour # the checked demo disc and the scripted player, no tests
 display=${DISPLAY:-}
 export WINEPREFIX=$BUILD/wine-run
 bash "$ROOT/scripts/make-prefix.sh" "$WINEPREFIX" run "$BUILD/disc"

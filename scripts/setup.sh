@@ -1,6 +1,6 @@
 #!/bin/bash
-# Installs whatever is missing (Debian packages), then configures and builds the project.
-# Idempotent: a second run only rebuilds what changed.
+# Installs whatever is missing (Debian packages), then configures and builds the project, or
+# only the given targets: setup.sh [TARGET...]. Idempotent: a second run only rebuilds what changed.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -23,5 +23,10 @@ if [[ ! -f $BUILD/CMakeCache.txt ]]; then
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD" -j"$(nproc)" -- --no-print-directory | grep -Ev '^\[ *[0-9]+%\] (Building|Linking)' || true
-test "${PIPESTATUS[0]}" -eq 0
+# Everything, or only the targets named on the command line. A failed build fails the script.
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+cmake --build "$BUILD" -j"$(nproc)" "${targets[@]}" -- --no-print-directory |
+    { grep -Ev '^\[ *[0-9]+%\] (Building|Linking)' || true; }

@@ -1,0 +1,25 @@
+#!/bin/bash
+# Builds and runs the benchmarks under Wine in the test prefix and prints their figures:
+#   bench.sh [memtrack|install_list]...     (both when none is named)
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+names=("$@")
+((${#names[@]})) || names=(memtrack install_list)
+targets=()
+for name in "${names[@]}"; do
+    [[ $name == memtrack || $name == install_list ]] || { echo "bench: no benchmark $name" >&2; exit 2; }
+    targets+=("${name}_bench")
+done
+bash "$ROOT/scripts/setup.sh" "${targets[@]}"
+export WINEPREFIX=$BUILD/wine-test
+bash "$ROOT/scripts/make-prefix.sh" "$WINEPREFIX" test
+export HOME=$HOME_FOR_WINE
+unset DISPLAY
+status=0
+for name in "${names[@]}"; do
+    echo "bench: $name"
+    wine "$BUILD/tests/${name}_bench.exe" </dev/null || status=$?
+done
+wineserver -k || true
+umount "$WINEPREFIX/drives/tmpfs" "$WINEPREFIX/drives/readonly" 2>/dev/null || true
+exit $status

@@ -28,12 +28,25 @@ constexpr int kSlotCount = sizeof kSlots / sizeof kSlots[0];
 
 constexpr size_t kRootSize = sizeof GameRecord::sourceRoot;
 
+// The place of the disc picture, in dialog units: above the two buttons, from the left edge of
+// OK to the right edge of Cancel. A bitmap static sizes itself to its bitmap's pixels when it is
+// created; the prompt puts it here, so the picture and the buttons form one block in every font.
+constexpr RECT kDiscPictureFrame = {5, 5, 76 + 69, 159};
+
 Picture::Control g_pictures[kSlotCount];
 
 void detachPictures()
 {
     for (Picture::Control& picture : g_pictures)
         Picture::detach(picture);
+}
+
+void placeDiscPicture(HWND dialog)
+{
+    RECT frame = kDiscPictureFrame;
+    MapDialogRect(dialog, &frame);
+    SetWindowPos(GetDlgItem(dialog, IDC_INSERT_CD_PICTURE), nullptr, frame.left, frame.top,
+                 frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void onInitDialog(HWND dialog)
@@ -43,6 +56,7 @@ void onInitDialog(HWND dialog)
     for (int slot = 0; slot < kSlotCount; ++slot)
         Picture::attach(g_pictures[slot], GetDlgItem(dialog, kSlots[slot].control), appInstance(),
                         kSlots[slot].bitmap);
+    placeDiscPicture(dialog);
 }
 
 void onCommand(HWND dialog, int id)

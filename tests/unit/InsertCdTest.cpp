@@ -301,14 +301,9 @@ TEST_F(InsertCdTest, DialogLayoutKeepsItsCaptionAndShowsEveryPictureWhole)
         EXPECT_TRUE(sameRect(placeOf(dialog, ok), templateRect(dialog, 5, 159, 71, 32)));
         EXPECT_TRUE(sameRect(placeOf(dialog, cancel), templateRect(dialog, 76, 159, 69, 32)));
 
-        // The disc picture starts where the template puts it, lies inside the dialog and ends
-        // above the buttons, so no part of it is hidden.
-        RECT shown = placeOf(dialog, picture);
-        RECT origin = templateRect(dialog, 5, 5, 0, 0);
-        EXPECT_EQ(shown.left, origin.left);
-        EXPECT_EQ(shown.top, origin.top);
-        EXPECT_LE(shown.right, client.right);
-        EXPECT_LE(shown.bottom, placeOf(dialog, ok).top);
+        // The disc picture fills the place above the buttons, from OK's left edge to Cancel's
+        // right edge, so no part of it is hidden and none of the dialog is left bare.
+        EXPECT_TRUE(sameRect(placeOf(dialog, picture), templateRect(dialog, 5, 5, 140, 154)));
     });
 }
 

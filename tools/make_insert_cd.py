@@ -85,11 +85,13 @@ def coverage(cells, width, height):
     return cover
 
 
-def paint_text(canvas, text, top, scale_x, scale_y, fill, shadow=(6, 4, 14), centre=None):
-    """Centred letters with a drop shadow one pixel down and right; fill is a colour ramp from
-    the top of the letters to their foot."""
-    centre = canvas.width / 2 if centre is None else centre
-    left = centre - text_width(text, scale_x) / 2
+SHADOW = (6, 4, 14)
+
+
+def paint_text(canvas, text, top, scale_x, scale_y, fill):
+    """Centred letters with a drop shadow down and to the right; fill is a colour ramp from the
+    top of the letters to their foot."""
+    left = (canvas.width - text_width(text, scale_x)) / 2
     height = GLYPH_HEIGHT * scale_y
     cells = ink_cells(text, left, top, scale_x, scale_y)
     offset = max(1.0, scale_x / 2)
@@ -99,7 +101,7 @@ def paint_text(canvas, text, top, scale_x, scale_y, fill, shadow=(6, 4, 14), cen
     for y in range(canvas.height):
         for x in range(canvas.width):
             if shade[y][x]:
-                canvas.blend(x, y, shadow, 0.85 * shade[y][x])
+                canvas.blend(x, y, SHADOW, 0.85 * shade[y][x])
             if ink[y][x]:
                 canvas.blend(x, y, ramp(fill, clamp((y + 0.5 - top) / height)), ink[y][x])
 

@@ -320,6 +320,22 @@ TEST_F(InsertCdTest, EachControlPaintsItsBitmapOverItsWholeClientArea)
     });
 }
 
+TEST_F(InsertCdTest, ButtonsShowTheirPictureWhenPressedAndFocused)
+{
+    withPrompt([](HWND dialog) {
+        for (const PictureSlot& slot : kSlots) {
+            if (slot.control == IDC_INSERT_CD_PICTURE)
+                continue;
+            HWND button = GetDlgItem(dialog, slot.control);
+            SetFocus(button);
+            SendMessageA(button, BM_SETSTATE, TRUE, 0); // held down
+            EXPECT_EQ(ui::pictureMismatches(button, ui::programBitmap(slot.bitmap)), "") << slot.control;
+            SendMessageA(button, BM_SETSTATE, FALSE, 0);
+            EXPECT_EQ(ui::pictureMismatches(button, ui::programBitmap(slot.bitmap)), "") << slot.control;
+        }
+    });
+}
+
 TEST_F(InsertCdTest, PushedOwnerOwnsThePrompt)
 {
     HWND owner = CreateWindowA("STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);

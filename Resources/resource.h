@@ -47,3 +47,8 @@
 #define IDC_PB_TEXT2 1038
 #define IDC_PB_TEXT3 1039
 #define IDC_PB_TEXT4 1040
+
+// Video Card Selection dialog
+#define IDD_VIDEO_CARD 106
+#define IDC_VIDEO_CARD_LIST 1023
+#define IDC_VIDEO_CARD_LABEL 1028

@@ -2,7 +2,7 @@
 # A scripted player under Xvfb: starts E:\Launcher.exe from the demo disc in the run prefix,
 # installs the game with the options proposed, plays the stand-in and quits, saving a
 # screenshot of every stage to build/screenshots/*.png (main, options, chooser, progress,
-# no-renderer, installed, game). Every run starts from a machine without the game. Afterwards it
+# installed, video, game; no-renderer when none works). Every run starts from a machine without the game. Afterwards it
 # lists the shortcuts and the registry entries the install made.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"

@@ -6,12 +6,14 @@
 #include "FileXFer.h"
 #include "Handles.h"
 #include "HwndStck.h"
+#include "InstLog.h"
 #include "InstOpts.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
 #include "PB.h"
 #include "RegGame.h"
+#include "Removal.h"
 #include "Translate.h"
 #include "resource.h"
 
@@ -229,6 +231,7 @@ void createStartMenuShortcut(const char* groupPath)
         !joinInto(link, sizeof link, groupPath, kStartMenuLink))
         return;
     FileTransfer::createDirectories(groupPath); // an empty program list leaves no folder behind
+    InstallLog::record(InstallLog::Item::shortcut, link);
     FileTransfer::createShortcut(target, link, getText(11));
 }
 
@@ -258,6 +261,7 @@ void createDesktopShortcut()
     if (!desktopFolder(folder, sizeof folder) || !joinInto(link, sizeof link, folder, kDesktopLink) ||
         !joinInto(target, sizeof target, RegGame::installDirectory(), kGameName))
         return;
+    InstallLog::record(InstallLog::Item::shortcut, link);
     FileTransfer::createShortcut(target, link, getText(10));
 }
 
@@ -265,7 +269,9 @@ void recordInstallation()
 {
     RegGame::setInstalled(1);
     RegGame::setInstallSize(g_state.sizeIndex);
+    InstallLog::recordKey(InstallLog::Item::gameRecord);
     RegGame::save();
+    InstallLog::recordKey(InstallLog::Item::uninstallEntry);
     RegGame::createUninstallEntry();
 }
 
@@ -305,9 +311,19 @@ bool loadListsAndCheckSpace(ConfigParser& gameList, ConfigParser& programList, c
     return spaceAvailable(groupPath, programList.totalSize);
 }
 
+// The install log in the chosen directory records every item for as long as it lives.
+class LogSession {
+  public:
+    explicit LogSession(const char* folder) { InstallLog::begin(folder); }
+    ~LogSession() { InstallLog::end(); }
+    LogSession(const LogSession&) = delete;
+    LogSession& operator=(const LogSession&) = delete;
+};
+
 bool installChosen(ConfigParser& gameList, ConfigParser& programList)
 {
     RegGame::setInstallDirectory(g_state.chosenDirectory);
+    LogSession log(g_state.chosenDirectory);
     if (!createInstallDirectory())
         return false;
     TrackedText listPath(MT_TEXT(Game::kDirectoryBufferSize));
@@ -317,6 +333,8 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
         return false;
     if (copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
         return true;
+    InstallLog::end(); // what this install made goes again, through its log
+    removeInstalledItems(g_state.chosenDirectory);
     messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
     return false;
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Lays out the game's files and install lists on the demo disc.
 
-Usage: make_demo_disc.py DISC_DIR COMPANIONS_DIR
+Usage: make_demo_disc.py DISC_DIR COMPANIONS_DIR UNINSTALLER
 
 Writes the four install lists into DISC_DIR/install and the game's files into DISC_DIR/game:
-the game stand-in, the uninstaller and the renderer libraries from COMPANIONS_DIR, and data files
-of believable sizes for a CD-ROM game (filled with repeatable noise, rewritten only when their
-size changed).
+the game stand-in and the renderer libraries from COMPANIONS_DIR, the uninstaller program
+UNINSTALLER, and data files of believable sizes for a CD-ROM game (filled with repeatable noise,
+rewritten only when their size changed).
 """
 import random
 import shutil
@@ -93,8 +93,9 @@ def main():
     shutil.copyfile(disc / "readme.txt", install / "Ashkeld ReadMe.txt")
     game = disc / "game"
     game.mkdir(exist_ok=True)
-    for program in ["Ashkeld.exe", "uninstal.exe"] + RENDERERS:
+    for program in ["Ashkeld.exe"] + RENDERERS:
         shutil.copyfile(companions / program, game / program)
+    shutil.copyfile(sys.argv[3], game / "uninstal.exe")
     block = noise_block()
     for name, size, _ in DATA_FILES:
         write_data(game / name.replace("\\", "/"), size, block)

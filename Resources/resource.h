@@ -54,3 +54,8 @@
 #define IDB_INSERT_CD_CANCEL 111
 #define IDB_INSERT_CD_OK 112
 #define IDC_INSERT_CD_PICTURE 1030
+
+// Video Card Selection dialog
+#define IDD_VIDEO_CARD 106
+#define IDC_VIDEO_CARD_LIST 1023
+#define IDC_VIDEO_CARD_LABEL 1028

@@ -2,8 +2,8 @@
 # A scripted player under Xvfb: starts E:\Launcher.exe from the demo disc in the run prefix,
 # installs the game with the options proposed, plays the stand-in and quits, saving a
 # screenshot of every stage to build/screenshots/*.png (insert-disc, main, options, chooser,
-# progress, no-renderer, installed, game). Every run starts from a machine without the game.
-# Afterwards it lists the shortcuts and the registry entries the install made.
+# progress, installed, video, game; no-renderer when none works). Every run starts from a machine
+# without the game. Afterwards it lists the shortcuts and the registry entries the install made.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 export WINEPREFIX=${WINEPREFIX:-$BUILD/wine-run}

@@ -155,6 +155,10 @@ HWND afterInstall()
             click(notice, IDOK);
             quietSince = GetTickCount();
         }
+        if (HWND notice = findWindow(getText(123))) { // the card notice of the OpenGL renderer
+            click(notice, IDOK);
+            quietSince = GetTickCount();
+        }
         if (HWND setup = findWindow("DirectX Setup")) {
             click(setup, IDNO); // no restart
             quietSince = GetTickCount();
@@ -168,6 +172,31 @@ HWND afterInstall()
     printf("tour: the main dialog did not come back after the install\n");
     ++g_failures;
     return nullptr;
+}
+
+// Select Video Card: the renderers the install found, with the list dropped down, then Cancel.
+void showVideoCards(HWND main)
+{
+    click(main, IDC_SELECT_VIDEO_CARD);
+    HWND dialog = waitFor(getText(93));
+    if (!dialog)
+        return;
+    HWND list = GetDlgItem(dialog, IDC_VIDEO_CARD_LIST);
+    DWORD_PTR count = 0;
+    SendMessageTimeoutA(list, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count);
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        wchar_t item[256] = L""; // Wine hands list texts to another process as UTF-16
+        SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        printf("tour: video card %lu: %ls\n", static_cast<unsigned long>(i + 1), item);
+    }
+    // The list drops down from a box that has the focus, as after a click.
+    SendMessageTimeoutA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE, SMTO_ABORTIFHUNG, 2000,
+                        nullptr);
+    SendMessageTimeoutA(list, CB_SHOWDROPDOWN, TRUE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    screenshot("video");
+    SendMessageTimeoutA(list, CB_SHOWDROPDOWN, FALSE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    click(dialog, IDCANCEL);
+    waitFor(getText(70));
 }
 
 void play(HWND main)
@@ -232,6 +261,8 @@ int main(int argc, char** argv)
         install(main);
         main = afterInstall();
         screenshot("installed");
+        if (main)
+            showVideoCards(main);
     }
     if (main && itemText(main, IDC_INSTALL_PLAY) == getText(52)) {
         play(main);

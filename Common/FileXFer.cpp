@@ -1,5 +1,6 @@
 #include "FileXFer.h"
 
+#include "InstLog.h"
 #include "MemTrack.h"
 #include "MsgBox.h"
 #include "Translate.h"
@@ -57,9 +58,13 @@ bool isFolder(const char* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A folder made now or already there; a file of that name does not count.
+// A folder made now or already there; a file of that name does not count. A folder about to be
+// made is named in the install log first.
 bool makeFolder(const char* path)
 {
+    if (isFolder(path))
+        return true;
+    InstallLog::record(InstallLog::Item::folder, path);
     if (CreateDirectoryA(path, nullptr))
         return true;
     return GetLastError() == ERROR_ALREADY_EXISTS && isFolder(path);
@@ -138,6 +143,7 @@ bool copyFile(const char* source, const char* destination, bool createFolders)
     if (createFolders)
         createFoldersFor(destination);
     FILETIME started = copyStartTime();
+    InstallLog::record(InstallLog::Item::file, destination);
     if (!CopyFileA(source, destination, FALSE)) {
         removePartialCopy(destination, GetLastError(), started);
         messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);

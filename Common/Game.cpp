@@ -6,12 +6,14 @@
 #include "FileXFer.h"
 #include "Handles.h"
 #include "HwndStck.h"
+#include "InstLog.h"
 #include "InstOpts.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
 #include "PB.h"
 #include "RegGame.h"
+#include "Removal.h"
 #include "Translate.h"
 #include "resource.h"
 
@@ -229,6 +231,7 @@ void createStartMenuShortcut(const char* groupPath)
         !joinInto(link, sizeof link, groupPath, kStartMenuLink))
         return;
     FileTransfer::createDirectories(groupPath); // an empty program list leaves no folder behind
+    InstallLog::record(InstallLog::Item::shortcut, link);
     FileTransfer::createShortcut(target, link, getText(11));
 }
 
@@ -258,6 +261,7 @@ void createDesktopShortcut()
     if (!desktopFolder(folder, sizeof folder) || !joinInto(link, sizeof link, folder, kDesktopLink) ||
         !joinInto(target, sizeof target, RegGame::installDirectory(), kGameName))
         return;
+    InstallLog::record(InstallLog::Item::shortcut, link);
     FileTransfer::createShortcut(target, link, getText(10));
 }
 
@@ -267,6 +271,7 @@ bool recordInstallation()
 {
     RegGame::setInstalled(1);
     RegGame::setInstallSize(g_state.sizeIndex);
+    InstallLog::recordKey(InstallLog::Item::gameRecord);
     if (!RegGame::save()) {
         RegGame::setInstalled(0);
         RegGame::save(); // takes back an installed flag written before a later value failed
@@ -274,6 +279,7 @@ bool recordInstallation()
                         "(GAME (3)) The game's registry record could not be written.", getText(23));
         return false;
     }
+    InstallLog::recordKey(InstallLog::Item::uninstallEntry);
     RegGame::createUninstallEntry();
     return true;
 }
@@ -317,9 +323,19 @@ bool loadListsAndCheckSpace(ConfigParser& gameList, ConfigParser& programList, c
     return spaceAvailable(groupPath, programList.totalSize);
 }
 
+// The install log in the chosen directory records every item for as long as it lives.
+class LogSession {
+  public:
+    explicit LogSession(const char* folder) { InstallLog::begin(folder); }
+    ~LogSession() { InstallLog::end(); }
+    LogSession(const LogSession&) = delete;
+    LogSession& operator=(const LogSession&) = delete;
+};
+
 bool installChosen(ConfigParser& gameList, ConfigParser& programList)
 {
     RegGame::setInstallDirectory(g_state.chosenDirectory);
+    LogSession log(g_state.chosenDirectory);
     if (!createInstallDirectory())
         return false;
     TrackedText listPath(MT_TEXT(Game::kDirectoryBufferSize));
@@ -329,9 +345,13 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
         return false;
     CopyOutcome outcome =
         copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
+    if (outcome == CopyOutcome::Installed)
+        return true;
+    InstallLog::end(); // what this install made goes again, through its log
+    removeInstalledItems(g_state.chosenDirectory);
     if (outcome == CopyOutcome::CopyFailed)
         messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
-    return outcome == CopyOutcome::Installed;
+    return false;
 }
 
 bool runInstall()

@@ -14,13 +14,10 @@ HWND g_bar = nullptr;
 HWND g_status = nullptr;
 
 // The five fixed texts and the strings they show.
-struct FixedText {
-    int control;
-    int string;
-};
-constexpr FixedText kFixedTexts[] = {
-    {IDC_PB_HEADING, 142}, {IDC_PB_TEXT1, 143}, {IDC_PB_TEXT2, 144}, {IDC_PB_TEXT3, 145}, {IDC_PB_TEXT4, 161},
-};
+constexpr int kFixedControls[PB::kTextCount] = {IDC_PB_HEADING, IDC_PB_TEXT1, IDC_PB_TEXT2, IDC_PB_TEXT3,
+                                                IDC_PB_TEXT4};
+constexpr int kInstallTexts[PB::kTextCount] = {142, 143, 144, 145, 161};
+const int* g_texts = kInstallTexts;
 
 void forget()
 {
@@ -70,9 +67,14 @@ void setStatus(const char* text)
     if (!g_dialog)
         return;
     SendMessageA(g_status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    for (const FixedText& fixed : kFixedTexts)
-        SetDlgItemTextA(g_dialog, fixed.control, getText(fixed.string));
+    for (int index = 0; index < PB::kTextCount; ++index)
+        SetDlgItemTextA(g_dialog, kFixedControls[index], getText(g_texts[index]));
     UpdateWindow(g_dialog);
+}
+
+void setTexts(const int* strings)
+{
+    g_texts = strings ? strings : kInstallTexts;
 }
 
 void setRange(int low, int high)

@@ -2,6 +2,7 @@
 // as a person would, saving a screenshot (BMP) of each stage into the folder given on the
 // command line, and prints how long the progress dialog took to appear after Install.
 // Run it from the disc's folder, so that it finds install.iff for the captions to look for.
+// With --insert-disc it plays only the start with the disc out of its drive.
 #include "MemTrack.h"
 #include "Translate.h"
 #include "resource.h"
@@ -9,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,10 @@ HWND afterInstall()
             click(notice, IDOK);
             quietSince = GetTickCount();
         }
+        if (HWND notice = findWindow(getText(123))) { // the card notice of the OpenGL renderer
+            click(notice, IDOK);
+            quietSince = GetTickCount();
+        }
         if (HWND setup = findWindow("DirectX Setup")) {
             click(setup, IDNO); // no restart
             quietSince = GetTickCount();
@@ -168,6 +174,31 @@ HWND afterInstall()
     return nullptr;
 }
 
+// Select Video Card: the renderers the install found, with the list dropped down, then Cancel.
+void showVideoCards(HWND main)
+{
+    click(main, IDC_SELECT_VIDEO_CARD);
+    HWND dialog = waitFor(getText(93));
+    if (!dialog)
+        return;
+    HWND list = GetDlgItem(dialog, IDC_VIDEO_CARD_LIST);
+    DWORD_PTR count = 0;
+    SendMessageTimeoutA(list, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count);
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        wchar_t item[256] = L""; // Wine hands list texts to another process as UTF-16
+        SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        printf("tour: video card %lu: %ls\n", static_cast<unsigned long>(i + 1), item);
+    }
+    // The list drops down from a box that has the focus, as after a click.
+    SendMessageTimeoutA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE, SMTO_ABORTIFHUNG, 2000,
+                        nullptr);
+    SendMessageTimeoutA(list, CB_SHOWDROPDOWN, TRUE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    screenshot("video");
+    SendMessageTimeoutA(list, CB_SHOWDROPDOWN, FALSE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    click(dialog, IDCANCEL);
+    waitFor(getText(70));
+}
+
 void play(HWND main)
 {
     click(main, IDC_INSTALL_PLAY);
@@ -178,19 +209,51 @@ void play(HWND main)
         PostMessageA(game, WM_CLOSE, 0, 0);
 }
 
+bool waitForFile(const char* path, DWORD timeoutMs)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
+        if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+            return true;
+    printf("tour: %s never appeared\n", path);
+    ++g_failures;
+    return false;
+}
+
+// A launcher started with the disc out of its drive asks for it. Once the prompt's screenshot
+// is saved, the script puts the disc back into E:; OK then leads to the main dialog, which is
+// closed again.
+void insertDisc()
+{
+    HWND prompt = waitFor("KT: Ashkeld CD-ROM #1", 30000);
+    screenshot("insert-disc");
+    if (!prompt || !waitForFile("E:\\install.iff", 60000))
+        return;
+    click(prompt, IDOK);
+    HWND main = waitFor(getText(70));
+    click(main, IDCANCEL);
+    for (DWORD start = GetTickCount(); main && IsWindow(main) && GetTickCount() - start < 15000;)
+        Sleep(50);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    bool insertDiscStage = argc >= 3 && strcmp(argv[1], "--insert-disc") == 0;
     if (argc < 2) {
-        printf("usage: uitour SCREENSHOT-FOLDER\n");
+        printf("usage: uitour [--insert-disc] SCREENSHOT-FOLDER\n");
         return 2;
     }
-    g_shots = argv[1];
+    g_shots = argv[insertDiscStage ? 2 : 1];
     MemTrack::enable();
     if (!loadStrings()) {
         printf("tour: install.iff not found\n");
         return 2;
+    }
+    if (insertDiscStage) {
+        insertDisc();
+        printf("tour: insert-disc stage %s\n", g_failures ? "FAILED" : "done");
+        return g_failures ? 1 : 0;
     }
     HWND main = waitFor(getText(70), 30000);
     screenshot("main");
@@ -198,6 +261,8 @@ int main(int argc, char** argv)
         install(main);
         main = afterInstall();
         screenshot("installed");
+        if (main)
+            showVideoCards(main);
     }
     if (main && itemText(main, IDC_INSTALL_PLAY) == getText(52)) {
         play(main);

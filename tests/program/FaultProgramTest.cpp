@@ -102,7 +102,8 @@ class Crowd {
         std::string path = ui::buildPath("Launcher.exe");
         std::string folder = ui::buildPath("");
         for (int index = 0; index < count; ++index) {
-            STARTUPINFOA startup = {sizeof startup};
+            STARTUPINFOA startup = {};
+            startup.cb = sizeof startup;
             PROCESS_INFORMATION process = {};
             std::string commandLine = "\"" + path + "\"";
             if (CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,

@@ -35,14 +35,14 @@ if [[ $mode == test ]]; then
     else
         rm -f "$WINEPREFIX/dosdevices/t:"
     fi
-    # Drive r: is read-only and holds an empty folder Games: a read-only bind mount where the
+    # Drive r: is read-only and holds an empty folder Ashkeld: a read-only bind mount where the
     # machine allows it, else a folder that only root may write.
-    mkdir -p "$drives/readonly-src/Games" "$drives/readonly"
+    mkdir -p "$drives/readonly-src/Ashkeld" "$drives/readonly"
     if mountpoint -q "$drives/readonly" || { mount --bind "$drives/readonly-src" "$drives/readonly" &&
         mount -o remount,ro,bind "$drives/readonly"; } 2>/dev/null; then
         ln -sfn "$drives/readonly" "$WINEPREFIX/dosdevices/r:"
     else
-        chmod 555 "$drives/readonly-src/Games" "$drives/readonly-src"
+        chmod 555 "$drives/readonly-src/Ashkeld" "$drives/readonly-src"
         ln -sfn "$drives/readonly-src" "$WINEPREFIX/dosdevices/r:"
     fi
 else

@@ -119,7 +119,8 @@ TEST_F(InstallFaultTest, DriveFullWhileCopying)
 }
 
 // Drive r: of the test prefix is read-only: a read-only bind mount, or a folder that only root
-// may write. It holds an empty folder Games.
+// may write. It holds an empty folder Ashkeld (not "game" or "games", which the options dialog
+// would propose).
 bool readOnlyDriveHere(std::string& reason)
 {
     if (GetDriveTypeA("r:\\") == DRIVE_NO_ROOT_DIR) {
@@ -148,7 +149,7 @@ TEST_F(InstallFaultTest, GameFolderOnAReadOnlyDrive)
     EXPECT_FALSE(Game::install());
     expectNotInstalled();
 
-    expectInstallInto("r:\\Games\\");
+    expectInstallInto("r:\\Ashkeld\\");
     driver.expectBox(getText(140), copyFailedText(disc("data\\a.dat")), IDOK);
     expectIncomplete();
     EXPECT_FALSE(Game::install());

@@ -54,6 +54,7 @@ class RemovalScreen {
         PB::run(appInstance(), HwndStack::top());
         PB::setTitle(getText(kProgressTitle));
         PB::setRange(0, count);
+        PB::setStatus(""); // the texts at once, before the first item
     }
     ~RemovalScreen()
     {

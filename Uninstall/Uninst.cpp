@@ -64,9 +64,12 @@ class RemovalScreen {
     RemovalScreen(const RemovalScreen&) = delete;
     RemovalScreen& operator=(const RemovalScreen&) = delete;
 
-    static void step(void*, int done, int, const char* path)
+    // Items in the game folder are named below it, as the install names the files it copies.
+    static void step(void* folder, int done, int, const char* path)
     {
-        PB::setStatus(path);
+        size_t length = strlen(static_cast<const char*>(folder));
+        bool inFolder = _strnicmp(path, static_cast<const char*>(folder), length) == 0;
+        PB::setStatus(inFolder ? path + length : path);
         PB::setPos(done);
     }
 };
@@ -207,7 +210,7 @@ int removeGame(const char* folder)
     if (!confirmed(folder))
         return kCancelled;
     RemovalScreen screen(removal.count());
-    removal.run(RemovalScreen::step, nullptr);
+    removal.run(RemovalScreen::step, const_cast<char*>(folder));
     return report(removal);
 }
 

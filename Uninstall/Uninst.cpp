@@ -65,11 +65,11 @@ class RemovalScreen {
     RemovalScreen& operator=(const RemovalScreen&) = delete;
 
     // Items in the game folder are named below it, as the install names the files it copies.
-    static void step(void* folder, int done, int, const char* path)
+    static void step(void* context, int done, int, const char* path)
     {
-        size_t length = strlen(static_cast<const char*>(folder));
-        bool inFolder = _strnicmp(path, static_cast<const char*>(folder), length) == 0;
-        PB::setStatus(inFolder ? path + length : path);
+        const char* folder = *static_cast<const char**>(context);
+        size_t length = strlen(folder);
+        PB::setStatus(_strnicmp(path, folder, length) == 0 ? path + length : path);
         PB::setPos(done);
     }
 };
@@ -210,7 +210,7 @@ int removeGame(const char* folder)
     if (!confirmed(folder))
         return kCancelled;
     RemovalScreen screen(removal.count());
-    removal.run(RemovalScreen::step, const_cast<char*>(folder));
+    removal.run(RemovalScreen::step, &folder);
     return report(removal);
 }
 

@@ -320,6 +320,13 @@ class LogSession {
     LogSession& operator=(const LogSession&) = delete;
 };
 
+// An install that cannot finish takes back, through its log, everything it made.
+void removeWhatTheInstallMade()
+{
+    InstallLog::end();
+    removeInstalledItems(g_state.chosenDirectory);
+}
+
 bool installChosen(ConfigParser& gameList, ConfigParser& programList)
 {
     RegGame::setInstallDirectory(g_state.chosenDirectory);
@@ -333,8 +340,7 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
         return false;
     if (copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
         return true;
-    InstallLog::end(); // what this install made goes again, through its log
-    removeInstalledItems(g_state.chosenDirectory);
+    removeWhatTheInstallMade();
     messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
     return false;
 }

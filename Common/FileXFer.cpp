@@ -143,12 +143,18 @@ bool copyFile(const char* source, const char* destination, bool createFolders)
     if (createFolders)
         createFoldersFor(destination);
     FILETIME started = copyStartTime();
-    InstallLog::record(InstallLog::Item::file, destination);
+    // A new file is named in the install log before it is made; a file in the way only once the
+    // copy has replaced it, so one the copy could not replace is never taken for the game's.
+    bool replacing = GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES;
+    if (!replacing)
+        InstallLog::record(InstallLog::Item::file, destination);
     if (!CopyFileA(source, destination, FALSE)) {
         removePartialCopy(destination, GetLastError(), started);
         messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
         return false;
     }
+    if (replacing)
+        InstallLog::record(InstallLog::Item::file, destination);
     if (_chmod(destination, _S_IWRITE) != 0) {
         messageBox(destination, "(FXF (2)) File not found to _chmod", MB_OK);
         return false;

@@ -332,6 +332,13 @@ class LogSession {
     LogSession& operator=(const LogSession&) = delete;
 };
 
+// An install that cannot finish takes back, through its log, everything it made.
+void removeWhatTheInstallMade()
+{
+    InstallLog::end();
+    removeInstalledItems(g_state.chosenDirectory);
+}
+
 bool installChosen(ConfigParser& gameList, ConfigParser& programList)
 {
     RegGame::setInstallDirectory(g_state.chosenDirectory);
@@ -347,8 +354,7 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
         copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
     if (outcome == CopyOutcome::Installed)
         return true;
-    InstallLog::end(); // what this install made goes again, through its log
-    removeInstalledItems(g_state.chosenDirectory);
+    removeWhatTheInstallMade();
     if (outcome == CopyOutcome::CopyFailed)
         messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
     return false;

@@ -134,26 +134,25 @@ size_t validLogLength(HANDLE file)
 }
 
 // Opens the log, keeping the complete lines of a valid earlier log, and writes the held lines.
-bool openLog()
+void openLog()
 {
     Recorder& r = g_recorder;
     HANDLE file = CreateFileA(r.logPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return;
     LARGE_INTEGER keep;
     keep.QuadPart = static_cast<LONGLONG>(validLogLength(file));
     SetFilePointerEx(file, keep, nullptr, FILE_BEGIN);
     SetEndOfFile(file);
     r.file = file;
-    bool written = true;
-    if (keep.QuadPart == 0)
-        written = writeAll(file, InstallLog::kHeader, strlen(InstallLog::kHeader)) &&
-                  writeDurably(file, kLineEnd, strlen(kLineEnd));
+    if (keep.QuadPart == 0) {
+        writeAll(file, InstallLog::kHeader, strlen(InstallLog::kHeader));
+        writeDurably(file, kLineEnd, strlen(kLineEnd));
+    }
     if (r.pending)
-        written = writeDurably(file, r.pending, r.pendingLength) && written;
+        writeDurably(file, r.pending, r.pendingLength);
     dropPending();
-    return written;
 }
 
 } // namespace
@@ -177,9 +176,10 @@ bool record(Item item, const char* path)
         return false;
     char line[kLineSize];
     int length = snprintf(line, sizeof line, "%s %s%s", itemName(item), path, kLineEnd);
-    if (r.file == INVALID_HANDLE_VALUE && !openLog()) {
-        if (r.file == INVALID_HANDLE_VALUE)
-            holdLine(line, static_cast<size_t>(length));
+    if (r.file == INVALID_HANDLE_VALUE)
+        openLog();
+    if (r.file == INVALID_HANDLE_VALUE) { // no folder yet
+        holdLine(line, static_cast<size_t>(length));
         return false;
     }
     return writeDurably(r.file, line, static_cast<size_t>(length));

@@ -52,6 +52,8 @@ InstallLog::Status Removal::open(const char* folder)
 void Removal::run(Step step, void* context)
 {
     int total = contents_.count();
+    MT_FREE(left_);
+    leftCount_ = 0;
     left_ = static_cast<Left*>(MT_ALLOC(sizeof(Left) * (total + 1)));
     for (int done = 0; done < total; ++done) {
         const InstallLog::Entry& entry = contents_.entry(total - 1 - done);

@@ -54,6 +54,7 @@ class RemovalScreen {
         PB::run(appInstance(), HwndStack::top());
         PB::setTitle(getText(kProgressTitle));
         PB::setRange(0, count);
+        PB::setStatus(""); // the texts at once, before the first item
     }
     ~RemovalScreen()
     {
@@ -63,9 +64,12 @@ class RemovalScreen {
     RemovalScreen(const RemovalScreen&) = delete;
     RemovalScreen& operator=(const RemovalScreen&) = delete;
 
-    static void step(void*, int done, int, const char* path)
+    // Items in the game folder are named below it, as the install names the files it copies.
+    static void step(void* context, int done, int, const char* path)
     {
-        PB::setStatus(path);
+        const char* folder = *static_cast<const char**>(context);
+        size_t length = strlen(folder);
+        PB::setStatus(_strnicmp(path, folder, length) == 0 ? path + length : path);
         PB::setPos(done);
     }
 };
@@ -206,7 +210,7 @@ int removeGame(const char* folder)
     if (!confirmed(folder))
         return kCancelled;
     RemovalScreen screen(removal.count());
-    removal.run(RemovalScreen::step, nullptr);
+    removal.run(RemovalScreen::step, &folder);
     return report(removal);
 }
 

@@ -1,9 +1,10 @@
 #!/bin/bash
 # A scripted player under Xvfb: starts E:\Launcher.exe from the demo disc in the run prefix,
-# installs the game with the options proposed, plays the stand-in and quits, saving a
-# screenshot of every stage to build/screenshots/*.png (insert-disc, main, options, chooser,
-# progress, installed, video, game; no-renderer when none works). Every run starts from a machine
-# without the game. Afterwards it lists the shortcuts and the registry entries the install made.
+# installs the game with the options proposed, plays the stand-in and uninstalls the game, saving
+# a screenshot of every stage to build/screenshots/*.png (insert-disc, main, options, chooser,
+# progress, installed, video, game, uninstall-confirm, uninstall-progress, uninstall-report;
+# no-renderer when none works). Every run starts from a machine without the game. Afterwards it
+# lists the game's shortcuts and registry entries that are still there (none, after the uninstall).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 export WINEPREFIX=${WINEPREFIX:-$BUILD/wine-run}

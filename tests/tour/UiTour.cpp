@@ -1,5 +1,5 @@
-// A scripted player for the demo disc: drives a running Launcher.exe through install and play
-// as a person would, saving a screenshot (BMP) of each stage into the folder given on the
+// A scripted player for the demo disc: drives a running Launcher.exe through install, play and
+// uninstall as a person would, saving a screenshot (BMP) of each stage into the folder given on the
 // command line, and prints how long the progress dialog took to appear after Install.
 // Run it from the disc's folder, so that it finds install.iff for the captions to look for.
 // With --insert-disc it plays only the start with the disc out of its drive.
@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@
 namespace {
 
 std::string g_shots;
+std::string g_installDirectory;
 int g_failures = 0;
 
 struct Found {
@@ -125,7 +128,8 @@ void install(HWND main)
     screenshot("chooser");
     click(chooser, IDCANCEL);
     options = waitFor(getText(82));
-    printf("tour: installing into %s\n", itemText(options, IDC_OPT_DIRECTORY).c_str());
+    g_installDirectory = itemText(options, IDC_OPT_DIRECTORY);
+    printf("tour: installing into %s\n", g_installDirectory.c_str());
     click(options, IDC_OPT_INSTALL);
     DWORD pressed = GetTickCount();
     for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(2)) {
@@ -235,6 +239,79 @@ void insertDisc()
         Sleep(50);
 }
 
+// The uninstaller's report: a box captioned like its confirmation, with one of the two report texts.
+HWND waitForUninstallReport()
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(20)) {
+        HWND box = findWindow(getText(170));
+        char text[256] = "";
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        std::string shown = text;
+        if (box && (shown == getText(173) || shown.compare(0, strlen(getText(174)), getText(174)) == 0))
+            return box;
+    }
+    printf("tour: no report from the uninstaller\n");
+    ++g_failures;
+    return nullptr;
+}
+
+void expectGone(const std::string& path)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(50))
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return;
+    printf("tour: still there after uninstalling: %s\n", path.c_str());
+    ++g_failures;
+}
+
+void expectKeyGone(const char* path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    RegCloseKey(key);
+    printf("tour: registry key still there after uninstalling: %s\n", path);
+    ++g_failures;
+}
+
+std::string shellFolder(int csidl)
+{
+    char folder[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return folder;
+}
+
+// The last stage: Uninstall in the main dialog, the uninstaller's confirmation, progress and
+// report; afterwards the game folder, both shortcuts and both registry keys must be gone.
+void uninstall()
+{
+    HWND main = nullptr; // the game stand-in's box has the same caption: wait until it is gone
+    for (DWORD start = GetTickCount(); !main && GetTickCount() - start < 30000; Sleep(50)) {
+        HWND found = findWindow(getText(70));
+        if (found && GetDlgItem(found, IDC_UNINSTALL) && IsWindowEnabled(found))
+            main = found;
+    }
+    click(main, IDC_UNINSTALL);
+    HWND confirm = waitFor(getText(170), 30000);
+    screenshot("uninstall-confirm");
+    click(confirm, IDYES);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(1)) {
+        if (findWindow(getText(182))) {
+            screenshot("uninstall-progress", 10); // the removal takes well under a second
+            break;
+        }
+    }
+    HWND report = waitForUninstallReport();
+    screenshot("uninstall-report");
+    click(report, IDOK);
+    if (!g_installDirectory.empty())
+        expectGone(g_installDirectory);
+    expectGone(shellFolder(CSIDL_COMMON_PROGRAMS) + "\\Brightmoor\\KT Ashkeld OEM\\Talvorn Ashkeld.lnk");
+    expectGone(shellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Ashkeld.lnk");
+    expectKeyGone("Software\\Brightmoor\\Talvorn Ashkeld OEM");
+    expectKeyGone("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -271,7 +348,8 @@ int main(int argc, char** argv)
         printf("tour: the game is not shown as installed\n");
         ++g_failures;
     }
-    click(main, IDCANCEL);
+    if (main)
+        uninstall();
     printf("tour: %s\n", g_failures ? "FAILED" : "done");
     return g_failures ? 1 : 0;
 }

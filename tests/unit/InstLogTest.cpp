@@ -10,6 +10,7 @@
 #include "Removal.h"
 #include "Sandbox.h"
 #include "Translate.h"
+#include "UiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,26 @@ TEST_F(InstLogTest, CopyRecordsEachNewFolderAndFileBeforeMakingIt)
     recordSmallInstall();
     EXPECT_EQ(log(), std::string(kHeaderLine) + "folder " + withoutSlash(game) + "\r\nfile " + game +
                          "a.dat\r\nfolder " + game + "data\r\nfile " + game + "data\\b.dat\r\n");
+}
+
+TEST_F(InstLogTest, AFileInTheWayIsNamedOnlyOnceReplaced)
+{
+    std::string mine = game + "a.dat";
+    sandbox::writeFile(mine, "the player's");
+    HANDLE held =
+        CreateFileA(mine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ui::UiDriver driver;
+    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + dir.file("disc\\a.dat") + ")",
+                     IDOK);
+    InstallLog::begin(game.c_str());
+    EXPECT_FALSE(copy("disc\\a.dat", mine)); // in use: not replaced
+    CloseHandle(held);
+    ASSERT_TRUE(copy("disc\\b.dat", game + "b.dat"));
+    EXPECT_EQ(log(), std::string(kHeaderLine) + "file " + game + "b.dat\r\n"); // never the player's file
+    ASSERT_TRUE(copy("disc\\a.dat", mine));
+    InstallLog::end();
+    EXPECT_EQ(log(),
+              std::string(kHeaderLine) + "file " + game + "b.dat\r\nfile " + mine + "\r\n"); // replaced
 }
 
 TEST_F(InstLogTest, NothingIsRecordedOutsideARecording)

@@ -114,7 +114,9 @@ TEST_P(UninstallerRemovalTest, RemovesWhatTheLogNamesAndReportsWhatIsLeft)
     }
     expectConfirmation(IDYES);
     expectReport(report);
+    unsigned live = MemTrack::liveBytes();
     EXPECT_EQ(Uninstall::removeGame(game.folder.c_str()), c.exitCode);
+    EXPECT_EQ(MemTrack::liveBytes(), live); // the log, the list of what is left and the paths were released
     if (held != INVALID_HANDLE_VALUE)
         CloseHandle(held);
     // the shortcut, both keys and the publisher key go in every case

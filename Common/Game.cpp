@@ -7,12 +7,14 @@
 #include "Handles.h"
 #include "HwndStck.h"
 #include "InstOpts.h"
+#include "LenCache.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
 #include "PB.h"
 #include "RegGame.h"
 #include "Translate.h"
+#include "UiThread.h"
 #include "resource.h"
 
 #include <shlobj.h>
@@ -193,7 +195,7 @@ bool spaceAvailable(const char* groupPath, uint64_t groupNeed)
 // The wait cursor and the progress dialog over the hidden owner window, for as long as it lives.
 class CopyScreen {
   public:
-    explicit CopyScreen(int fileCount) : owner_(HwndStack::top())
+    explicit CopyScreen(uint64_t totalBytes) : owner_(HwndStack::top())
     {
         ShowWindow(owner_, SW_HIDE);
         HCURSOR wait = LoadCursorA(nullptr, kWaitCursor);
@@ -203,7 +205,7 @@ class CopyScreen {
         }
         PB::run(appInstance(), owner_);
         PB::setTitle(getText(12));
-        PB::setRange(0, fileCount);
+        PB::setByteRange(totalBytes);
     }
     ~CopyScreen()
     {
@@ -269,17 +271,37 @@ void recordInstallation()
     RegGame::createUninstallEntry();
 }
 
-// Copies both lists under the progress dialog; false when a copy pass failed.
+// The two copy passes, run on a thread of their own: the game's files into the install
+// directory, then the program-group files; the file counter runs on across both.
+struct CopyPasses {
+    ConfigParser& gameList;
+    ConfigParser& programList;
+    const char* gameRoot;
+    const char* programRoot;
+    const char* groupPath;
+    int counter = 0;
+    bool gameCopied = false;
+    bool programsCopied = false;
+};
+
+void runCopyPasses(void* context)
+{
+    CopyPasses& passes = *static_cast<CopyPasses*>(context);
+    passes.gameCopied = passes.gameList.copyAll(passes.gameRoot, g_state.chosenDirectory, &passes.counter);
+    passes.programsCopied = passes.programList.copyAll(passes.programRoot, passes.groupPath, &passes.counter);
+}
+
+// Copies both lists under the progress dialog, whose thread keeps it answering meanwhile; false
+// when a copy pass failed.
 bool copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* listPath, char* sourcePath,
                    const char* groupPath)
 {
-    CopyScreen screen(gameList.count + programList.count);
-    int counter = 0;
+    CopyScreen screen(gameList.totalSize + programList.totalSize);
     cutAfterFirstBackslash(listPath);
-    bool gameCopied = gameList.copyAll(listPath, g_state.chosenDirectory, &counter);
     cutAfterFirstBackslash(sourcePath);
-    bool programsCopied = programList.copyAll(sourcePath, groupPath, &counter);
-    if (!gameCopied || !programsCopied)
+    CopyPasses passes{gameList, programList, listPath, sourcePath, groupPath};
+    UiThread::runBeside(runCopyPasses, &passes);
+    if (!passes.gameCopied || !passes.programsCopied)
         return false;
     createStartMenuShortcut(groupPath);
     recordInstallation();
@@ -323,6 +345,7 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
 
 bool runInstall()
 {
+    LengthCache::Session lengths; // each listed file's length is looked up once per install
     ConfigParser gameList;
     ConfigParser programList;
     bool measured = measureInstallSizes(gameList);

@@ -1,17 +1,39 @@
 #include "PB.h"
 
 #include "FileIo.h"
+#include "Handles.h"
 #include "MsgBox.h"
 #include "Translate.h"
 #include "resource.h"
 
 #include <commctrl.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
 namespace {
+
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kRefreshMs = 50;
+constexpr uint64_t kLargestBarValue = 0x7FFFFFFF;
+constexpr size_t kStatusSize = 1024;
 
 HWND g_dialog = nullptr;
 HWND g_bar = nullptr;
 HWND g_status = nullptr;
+int g_byteShift = 0; // bar units are bytes shifted right by this
+
+// What another thread handed over, shown by the dialog's thread on its next refresh.
+struct Pending {
+    CriticalSection lock;
+    char status[kStatusSize] = "";
+    bool statusChanged = false;
+    int position = 0;
+    bool positionChanged = false;
+};
+Pending g_pending;
+std::atomic<uint64_t> g_bytes{0};
 
 // The five fixed texts and the strings they show.
 struct FixedText {
@@ -29,16 +51,68 @@ void forget()
     g_status = nullptr;
 }
 
+bool onDialogThread()
+{
+    return GetWindowThreadProcessId(g_dialog, nullptr) == GetCurrentThreadId();
+}
+
+void showStatus(const char* text)
+{
+    SendMessageA(g_status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    for (const FixedText& fixed : kFixedTexts)
+        SetDlgItemTextA(g_dialog, fixed.control, getText(fixed.string));
+}
+
+int barValue(uint64_t bytes)
+{
+    return static_cast<int>(bytes >> g_byteShift);
+}
+
+// On the dialog's thread: what other threads handed over since the last refresh.
+void refresh()
+{
+    char status[kStatusSize];
+    bool statusChanged;
+    int position;
+    bool positionChanged;
+    {
+        SectionLock lock(g_pending.lock);
+        statusChanged = g_pending.statusChanged;
+        positionChanged = g_pending.positionChanged;
+        position = g_pending.position;
+        if (statusChanged)
+            memcpy(status, g_pending.status, sizeof status);
+        g_pending.statusChanged = g_pending.positionChanged = false;
+    }
+    if (statusChanged)
+        showStatus(status);
+    if (positionChanged)
+        SendMessageA(g_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+void handOverPosition(int position)
+{
+    SectionLock lock(g_pending.lock);
+    g_pending.position = position;
+    g_pending.positionChanged = true;
+}
+
 void initialise(HWND dialog)
 {
     g_dialog = dialog;
     SetWindowTextA(dialog, getText(97));
     g_bar = GetDlgItem(dialog, IDC_PB_BAR);
     g_status = GetDlgItem(dialog, IDC_PB_STATUS);
+    g_byteShift = 0;
+    g_bytes = 0;
+    {
+        SectionLock lock(g_pending.lock);
+        g_pending.statusChanged = g_pending.positionChanged = false;
+    }
     centerWindow(dialog);
     ShowWindow(dialog, SW_SHOWNORMAL);
-    EnableWindow(dialog, FALSE); // takes neither mouse nor keyboard input
-    UpdateWindow(dialog);        // no message loop runs while files are copied: paint now
+    SetTimer(dialog, kRefreshTimer, kRefreshMs, nullptr);
+    UpdateWindow(dialog);
 }
 
 } // namespace
@@ -69,28 +143,58 @@ void setStatus(const char* text)
 {
     if (!g_dialog)
         return;
-    SendMessageA(g_status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    for (const FixedText& fixed : kFixedTexts)
-        SetDlgItemTextA(g_dialog, fixed.control, getText(fixed.string));
-    UpdateWindow(g_dialog);
+    if (onDialogThread()) {
+        showStatus(text);
+        UpdateWindow(g_dialog);
+        return;
+    }
+    SectionLock lock(g_pending.lock);
+    snprintf(g_pending.status, sizeof g_pending.status, "%s", text);
+    g_pending.statusChanged = true;
 }
 
 void setRange(int low, int high)
 {
-    if (g_dialog)
-        SendMessageA(g_bar, PBM_SETRANGE, 0, MAKELPARAM(low & 0xFFFF, high & 0xFFFF));
+    if (!g_dialog)
+        return;
+    g_byteShift = 0;
+    SendMessageA(g_bar, PBM_SETRANGE32, static_cast<WPARAM>(low), high);
 }
 
 void setPos(int position)
 {
-    if (g_dialog)
+    if (!g_dialog)
+        return;
+    if (onDialogThread())
         SendMessageA(g_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    else
+        handOverPosition(position);
 }
 
-INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM, LPARAM)
+void setByteRange(uint64_t total)
+{
+    if (!g_dialog)
+        return;
+    g_byteShift = 0;
+    while ((total >> g_byteShift) > kLargestBarValue)
+        ++g_byteShift;
+    g_bytes = 0;
+    SendMessageA(g_bar, PBM_SETRANGE32, 0, barValue(total));
+    SendMessageA(g_bar, PBM_SETPOS, 0, 0);
+}
+
+void addBytes(uint64_t bytes)
+{
+    if (g_dialog)
+        setPos(barValue(g_bytes += bytes));
+}
+
+INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_INITDIALOG)
         initialise(dialog);
+    else if (message == WM_TIMER && wParam == kRefreshTimer && dialog == g_dialog)
+        refresh();
     else if (message == WM_DESTROY && dialog == g_dialog)
         forget(); // destroyed with its owner: later calls must not reach a dead window
     return FALSE;

@@ -1,6 +1,10 @@
-// The modeless progress dialog shown while files are copied.
+// The modeless progress dialog shown while files are copied. The copy may run on another thread
+// than the dialog's: from there, the status, position and byte count are handed over and shown
+// by the dialog's own thread a few times a second; on the dialog's thread they are shown at once.
 #pragma once
 #include <windows.h>
+
+#include <cstdint>
 
 namespace PB {
 
@@ -8,8 +12,11 @@ void run(HINSTANCE instance, HWND parent);
 void end();
 void setTitle(const char* text);
 void setStatus(const char* text);
-void setRange(int low, int high);
+void setRange(int low, int high); // 32-bit bounds
 void setPos(int position);
+// The bar counts bytes: a total of any size is scaled to fit the bar's 32-bit range.
+void setByteRange(uint64_t total);
+void addBytes(uint64_t bytes);
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 HWND window();
 

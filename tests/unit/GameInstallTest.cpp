@@ -123,6 +123,7 @@ class GameInstallTest : public ::testing::Test {
         HwndStack::push(main);
         writeDisc();
         installDirectory = dir.file("Game\\");
+        driver.tolerate(getText(97)).tolerate(getText(12)); // the progress dialog takes input
     }
     void TearDown() override
     {

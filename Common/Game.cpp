@@ -271,24 +271,31 @@ void recordInstallation()
     RegGame::createUninstallEntry();
 }
 
-// The two copy passes, run on a thread of their own: the game's files into the install
-// directory, then the program-group files; the file counter runs on across both.
-struct CopyPasses {
+// What runs on a thread of its own while the progress dialog shows: the two copy passes (the
+// game's files into the install directory, then the program-group files, the file counter
+// running on across both) and, when both succeeded, the shortcuts and the record.
+struct CopyStage {
     ConfigParser& gameList;
     ConfigParser& programList;
     const char* gameRoot;
     const char* programRoot;
     const char* groupPath;
     int counter = 0;
-    bool gameCopied = false;
-    bool programsCopied = false;
+    bool copied = false;
 };
 
-void runCopyPasses(void* context)
+void runCopyStage(void* context)
 {
-    CopyPasses& passes = *static_cast<CopyPasses*>(context);
-    passes.gameCopied = passes.gameList.copyAll(passes.gameRoot, g_state.chosenDirectory, &passes.counter);
-    passes.programsCopied = passes.programList.copyAll(passes.programRoot, passes.groupPath, &passes.counter);
+    CopyStage& stage = *static_cast<CopyStage*>(context);
+    bool gameCopied = stage.gameList.copyAll(stage.gameRoot, g_state.chosenDirectory, &stage.counter);
+    bool programsCopied = stage.programList.copyAll(stage.programRoot, stage.groupPath, &stage.counter);
+    stage.copied = gameCopied && programsCopied;
+    if (!stage.copied)
+        return;
+    createStartMenuShortcut(stage.groupPath);
+    recordInstallation();
+    if (g_state.desktopIcon)
+        createDesktopShortcut();
 }
 
 // Copies both lists under the progress dialog, whose thread keeps it answering meanwhile; false
@@ -299,15 +306,9 @@ bool copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* list
     CopyScreen screen(gameList.totalSize + programList.totalSize);
     cutAfterFirstBackslash(listPath);
     cutAfterFirstBackslash(sourcePath);
-    CopyPasses passes{gameList, programList, listPath, sourcePath, groupPath};
-    UiThread::runBeside(runCopyPasses, &passes);
-    if (!passes.gameCopied || !passes.programsCopied)
-        return false;
-    createStartMenuShortcut(groupPath);
-    recordInstallation();
-    if (g_state.desktopIcon)
-        createDesktopShortcut();
-    return true;
+    CopyStage stage{gameList, programList, listPath, sourcePath, groupPath};
+    UiThread::runBeside(runCopyStage, &stage);
+    return stage.copied;
 }
 
 bool loadListsAndCheckSpace(ConfigParser& gameList, ConfigParser& programList, char* listPath,

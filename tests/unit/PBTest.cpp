@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -167,21 +168,22 @@ TEST_F(PBTest, TemplateMatchesItsTable)
     }
 }
 
-TEST_F(PBTest, OpensModelessCentredAndDisabledOverAHiddenParent)
+TEST_F(PBTest, OpensModelessCentredOverAHiddenParent)
 {
     PB::run(instance, makeHiddenParent()); // returns at once: no message loop of its own
     HWND dialog = PB::window();
     ASSERT_TRUE(IsWindow(dialog));
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), parent);
     EXPECT_TRUE(IsWindowVisible(dialog));
-    EXPECT_FALSE(IsWindowEnabled(dialog)); // takes neither mouse nor keyboard input
+    EXPECT_TRUE(IsWindowEnabled(dialog)); // it can be moved while files are copied
     EXPECT_FALSE(GetWindowLongA(dialog, GWL_STYLE) & WS_SYSMENU);
     EXPECT_EQ(ui::windowText(dialog), getText(97));
     RECT rect;
     GetWindowRect(dialog, &rect);
     EXPECT_NEAR((rect.left + rect.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
     EXPECT_NEAR((rect.top + rect.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
-    SendMessageA(dialog, WM_CLOSE, 0, 0); // nothing answers a close request
+    SendMessageA(dialog, WM_CLOSE, 0, 0); // nothing answers a close request or Escape
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(IsWindow(dialog));
 }
 
@@ -201,13 +203,59 @@ TEST_F(PBTest, TitleStatusFixedTextsRangeAndPosition)
                              {IDC_PB_TEXT4, 161}};
     for (const auto& fixed : kFixed)
         EXPECT_EQ(ui::itemText(dialog, fixed[0]), getText(fixed[1])) << fixed[0];
-    PB::setRange(0x10003, 70000); // each bound cut to its low 16 bits
+    PB::setRange(0x10003, 100000); // 32-bit bounds, not cut to 16 bits
     PBRANGE range;
     bar(PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
-    EXPECT_EQ(range.iLow, 3);
-    EXPECT_EQ(range.iHigh, 70000 & 0xFFFF);
-    PB::setPos(7);
-    EXPECT_EQ(bar(PBM_GETPOS), 7);
+    EXPECT_EQ(range.iLow, 0x10003);
+    EXPECT_EQ(range.iHigh, 100000);
+    PB::setPos(70000);
+    EXPECT_EQ(bar(PBM_GETPOS), 70000);
+}
+
+TEST_F(PBTest, ByteRangeOfAnySizeFitsTheBar)
+{
+    constexpr uint64_t kGiB = 1ull << 30;
+    struct Case {
+        uint64_t total, added;
+        int high, position;
+    } const kCases[] = {
+        {0, 0, 0, 0},
+        {100000, 65536, 100000, 65536},                   // above 16 bits, as it is
+        {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}, // the largest bar value, unscaled
+        {6 * kGiB, 3 * kGiB, 0x60000000, 0x30000000},     // scaled: half the bytes, half the bar
+        {~0ull, ~0ull, 0x7FFFFFFF, 0x7FFFFFFF},           // the largest total fills the bar
+    };
+    PB::run(instance, nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.total);
+        PB::setByteRange(c.total);
+        PB::addBytes(c.added / 2);
+        PB::addBytes(c.added - c.added / 2);
+        PBRANGE range;
+        bar(PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
+        EXPECT_EQ(range.iLow, 0);
+        EXPECT_EQ(range.iHigh, c.high);
+        EXPECT_EQ(bar(PBM_GETPOS), c.position);
+    }
+}
+
+// From another thread the status and the bar are handed over and shown by the dialog's own
+// thread on its next refresh: a copy never waits for the dialog.
+TEST_F(PBTest, AnotherThreadsUpdatesAreShownByTheDialogsThread)
+{
+    PB::run(instance, nullptr);
+    PB::setByteRange(1000);
+    std::thread copier([] {
+        PB::setStatus("movies\\intro.avi");
+        PB::addBytes(400);
+    });
+    copier.join(); // returns without this thread pumping a single message
+    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "");
+    EXPECT_EQ(bar(PBM_GETPOS), 0);
+    ui::UiDriver driver;
+    EXPECT_TRUE(driver.pumpUntil([&] { return bar(PBM_GETPOS) == 400; }));
+    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "movies\\intro.avi");
+    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_HEADING), getText(142));
 }
 
 TEST_F(PBTest, ClosedDialogIgnoresEveryCall)

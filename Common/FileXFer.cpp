@@ -7,10 +7,8 @@
 
 #include <windows.h>
 
-#include <io.h>
 #include <objidl.h>
 #include <shlobj.h>
-#include <sys/stat.h>
 
 #include <cstring>
 
@@ -66,9 +64,20 @@ bool makeFolder(const char* path)
     return GetLastError() == ERROR_ALREADY_EXISTS && isFolder(path);
 }
 
-constexpr DWORD kChunkSize = 1024 * 1024;
-constexpr DWORD kKeptAttributes =
-    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+bool createFoldersFor(const char* destination)
+{
+    TrackedText folder(MT_STRDUP(destination));
+    char* slash = strrchr(folder.get(), '\\');
+    if (!slash)
+        return false;
+    slash[1] = '\0';
+    return FileTransfer::createDirectories(folder.get());
+}
+
+constexpr DWORD kChunkSize = 64 * 1024; // stays in the processor's cache between read and write
+// The source's attributes that the copy keeps: all but read-only (files on a CD-ROM carry it),
+// so the copy is writable from the start.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 // The destination of one copy: created (or emptied) by open and, unless kept, removed again
 // when the copy ends, so a copy that fails part-way (a full drive, an unreadable disc) or is
@@ -115,20 +124,27 @@ bool writeAll(HANDLE file, const char* data, DWORD count)
 }
 
 // Copies in chunks of our own, keeping what the platform's whole-file copy keeps: the source's
-// attributes and its last write time. The monitor hears of every chunk and may stop the copy.
-bool copyInChunks(const char* source, const char* destination, FileTransfer::CopyMonitor* monitor,
-                  bool& stopped)
+// attributes and its last write time. The folders of the destination are made when they are
+// found missing. The monitor hears of every chunk and may stop the copy.
+bool copyInChunks(const char* source, const char* destination, bool createFolders,
+                  FileTransfer::CopyMonitor* monitor, bool& stopped)
 {
-    KernelHandle in(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!in.valid() || !GetFileInformationByHandle(in.get(), &info))
+    KernelHandle in(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    // The time, length and attributes asked for one by one: the whole information of a handle
+    // also asks for its volume, which Wine answers through another process, file by file.
+    FILETIME lastWrite;
+    LARGE_INTEGER length;
+    DWORD attributes = in.valid() ? GetFileAttributesA(source) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !GetFileTime(in.get(), nullptr, nullptr, &lastWrite) ||
+        !GetFileSizeEx(in.get(), &length))
         return false;
-    DWORD attributes = info.dwFileAttributes & kKeptAttributes;
+    attributes &= kKeptAttributes;
+    attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
     NewFile out(destination);
-    if (!out.open(attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
+    if (!out.open(attributes) && !(createFolders && GetLastError() == ERROR_PATH_NOT_FOUND &&
+                                   createFoldersFor(destination) && out.open(attributes)))
         return false;
-    uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    uint64_t size = static_cast<uint64_t>(length.QuadPart);
     DWORD chunk = size < kChunkSize ? static_cast<DWORD>(size) + 1 : kChunkSize; // + 1 meets the end
     TrackedText buffer(static_cast<char*>(MT_ALLOC(chunk)));
     for (;;) {
@@ -144,20 +160,10 @@ bool copyInChunks(const char* source, const char* destination, FileTransfer::Cop
             return false;
         }
     }
-    if (!SetFileTime(out.get(), nullptr, nullptr, &info.ftLastWriteTime))
+    if (!SetFileTime(out.get(), nullptr, nullptr, &lastWrite))
         return false;
     out.keep();
     return true;
-}
-
-void createFoldersFor(const char* destination)
-{
-    TrackedText folder(MT_STRDUP(destination));
-    char* slash = strrchr(folder.get(), '\\');
-    if (!slash)
-        return;
-    slash[1] = '\0';
-    FileTransfer::createDirectories(folder.get());
 }
 
 // The target's folder without its trailing backslash becomes the working directory.
@@ -177,20 +183,12 @@ namespace FileTransfer {
 
 bool copyFile(const char* source, const char* destination, bool createFolders, CopyMonitor* monitor)
 {
-    if (createFolders)
-        createFoldersFor(destination);
     bool stopped = false;
-    if (!copyInChunks(source, destination, monitor, stopped)) {
-        if (stopped)
-            return false;
+    if (copyInChunks(source, destination, createFolders, monitor, stopped))
+        return true;
+    if (!stopped)
         messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
-        return false;
-    }
-    if (_chmod(destination, _S_IWRITE) != 0) {
-        messageBox(destination, "(FXF (2)) File not found to _chmod", MB_OK);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool createDirectories(const char* path)

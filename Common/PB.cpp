@@ -15,14 +15,15 @@
 namespace {
 
 constexpr UINT_PTR kRefreshTimer = 1;
-constexpr UINT kRefreshMs = 50;
+constexpr UINT kRefreshMs = 100; // ten times a second: each refresh repaints
 constexpr uint64_t kLargestBarValue = 0x7FFFFFFF;
 constexpr size_t kStatusSize = 1024;
 
 HWND g_dialog = nullptr;
 HWND g_bar = nullptr;
 HWND g_status = nullptr;
-int g_byteShift = 0; // bar units are bytes shifted right by this
+int g_byteShift = 0;       // bar units are bytes shifted right by this
+bool g_fixedShown = false; // the five fixed texts were set
 
 // What another thread handed over, shown by the dialog's thread on its next refresh.
 struct Pending {
@@ -56,11 +57,16 @@ bool onDialogThread()
     return GetWindowThreadProcessId(g_dialog, nullptr) == GetCurrentThreadId();
 }
 
+// The status line; the five fixed texts with the first status (setting them again would only
+// repaint the same texts).
 void showStatus(const char* text)
 {
     SendMessageA(g_status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    if (g_fixedShown)
+        return;
     for (const FixedText& fixed : kFixedTexts)
         SetDlgItemTextA(g_dialog, fixed.control, getText(fixed.string));
+    g_fixedShown = true;
 }
 
 int barValue(uint64_t bytes)
@@ -105,6 +111,7 @@ void initialise(HWND dialog)
     g_status = GetDlgItem(dialog, IDC_PB_STATUS);
     g_byteShift = 0;
     g_bytes = 0;
+    g_fixedShown = false;
     {
         SectionLock lock(g_pending.lock);
         g_pending.statusChanged = g_pending.positionChanged = false;

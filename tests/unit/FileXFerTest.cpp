@@ -191,7 +191,7 @@ TEST_F(FileXFerTest, MonitorHearsEveryChunkAndMayStopTheCopy)
     ChunkMonitor all(0);
     ASSERT_TRUE(FileTransfer::copyFile(source.c_str(), destination.c_str(), true, &all));
     EXPECT_EQ(std::accumulate(all.chunks.begin(), all.chunks.end(), size_t(0)), kLength);
-    EXPECT_EQ(all.chunks.size(), 3u); // the bytes reported while the file is copied, not once at its end
+    EXPECT_GT(all.chunks.size(), 2u); // the bytes reported while the file is copied, not once at its end
     ui::UiDriver driver;              // a stopped copy shows no message
     ChunkMonitor stopping(1);
     EXPECT_FALSE(FileTransfer::copyFile(source.c_str(), destination.c_str(), true, &stopping));

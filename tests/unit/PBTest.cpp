@@ -253,6 +253,7 @@ TEST_F(PBTest, AnotherThreadsUpdatesAreShownByTheDialogsThread)
     EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "");
     EXPECT_EQ(bar(PBM_GETPOS), 0);
     ui::UiDriver driver;
+    driver.tolerate(ui::windowText(PB::window()));
     EXPECT_TRUE(driver.pumpUntil([&] { return bar(PBM_GETPOS) == 400; }));
     EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "movies\\intro.avi");
     EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_HEADING), getText(142));

@@ -1,6 +1,7 @@
 #include "FileXFer.h"
 
 #include "Handles.h"
+#include "InstLog.h"
 #include "MemTrack.h"
 #include "MsgBox.h"
 #include "Translate.h"
@@ -56,22 +57,26 @@ bool isFolder(const char* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A folder made now or already there; a file of that name does not count.
+// A folder made now or already there; a file of that name does not count. A folder about to be
+// made is named in the install log first.
 bool makeFolder(const char* path)
 {
+    if (isFolder(path))
+        return true;
+    InstallLog::record(InstallLog::Item::folder, path);
     if (CreateDirectoryA(path, nullptr))
         return true;
     return GetLastError() == ERROR_ALREADY_EXISTS && isFolder(path);
 }
 
-bool createFoldersFor(const char* destination)
+void createFoldersFor(const char* destination)
 {
     TrackedText folder(MT_STRDUP(destination));
     char* slash = strrchr(folder.get(), '\\');
     if (!slash)
-        return false;
+        return;
     slash[1] = '\0';
-    return FileTransfer::createDirectories(folder.get());
+    FileTransfer::createDirectories(folder.get());
 }
 
 constexpr DWORD kChunkSize = 64 * 1024; // stays in the processor's cache between read and write
@@ -124,10 +129,9 @@ bool writeAll(HANDLE file, const char* data, DWORD count)
 }
 
 // Copies in chunks of our own, keeping what the platform's whole-file copy keeps: the source's
-// attributes and its last write time. The folders of the destination are made when they are
-// found missing. The monitor hears of every chunk and may stop the copy.
-bool copyInChunks(const char* source, const char* destination, bool createFolders,
-                  FileTransfer::CopyMonitor* monitor, bool& stopped)
+// attributes and its last write time. The monitor hears of every chunk and may stop the copy.
+bool copyInChunks(const char* source, const char* destination, FileTransfer::CopyMonitor* monitor,
+                  bool& stopped)
 {
     KernelHandle in(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     // The time, length and attributes asked for one by one: the whole information of a handle
@@ -141,8 +145,7 @@ bool copyInChunks(const char* source, const char* destination, bool createFolder
     attributes &= kKeptAttributes;
     attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
     NewFile out(destination);
-    if (!out.open(attributes) && !(createFolders && GetLastError() == ERROR_PATH_NOT_FOUND &&
-                                   createFoldersFor(destination) && out.open(attributes)))
+    if (!out.open(attributes))
         return false;
     uint64_t size = static_cast<uint64_t>(length.QuadPart);
     DWORD chunk = size < kChunkSize ? static_cast<DWORD>(size) + 1 : kChunkSize; // + 1 meets the end
@@ -183,9 +186,19 @@ namespace FileTransfer {
 
 bool copyFile(const char* source, const char* destination, bool createFolders, CopyMonitor* monitor)
 {
+    if (createFolders)
+        createFoldersFor(destination);
+    // A new file is named in the install log before it is made; a file in the way only once the
+    // copy has replaced it, so one the copy could not replace is never taken for the game's.
+    bool replacing = GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES;
+    if (!replacing)
+        InstallLog::record(InstallLog::Item::file, destination);
     bool stopped = false;
-    if (copyInChunks(source, destination, createFolders, monitor, stopped))
+    if (copyInChunks(source, destination, monitor, stopped)) {
+        if (replacing)
+            InstallLog::record(InstallLog::Item::file, destination);
         return true;
+    }
     if (!stopped)
         messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
     return false;

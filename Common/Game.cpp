@@ -6,6 +6,7 @@
 #include "FileXFer.h"
 #include "Handles.h"
 #include "HwndStck.h"
+#include "InstLog.h"
 #include "InstOpts.h"
 #include "LenCache.h"
 #include "MemTrack.h"
@@ -13,6 +14,7 @@
 #include "MsgBox.h"
 #include "PB.h"
 #include "RegGame.h"
+#include "Removal.h"
 #include "Translate.h"
 #include "UiThread.h"
 #include "resource.h"
@@ -231,6 +233,7 @@ void createStartMenuShortcut(const char* groupPath)
         !joinInto(link, sizeof link, groupPath, kStartMenuLink))
         return;
     FileTransfer::createDirectories(groupPath); // an empty program list leaves no folder behind
+    InstallLog::record(InstallLog::Item::shortcut, link);
     FileTransfer::createShortcut(target, link, getText(11));
 }
 
@@ -260,6 +263,7 @@ void createDesktopShortcut()
     if (!desktopFolder(folder, sizeof folder) || !joinInto(link, sizeof link, folder, kDesktopLink) ||
         !joinInto(target, sizeof target, RegGame::installDirectory(), kGameName))
         return;
+    InstallLog::record(InstallLog::Item::shortcut, link);
     FileTransfer::createShortcut(target, link, getText(10));
 }
 
@@ -267,7 +271,9 @@ void recordInstallation()
 {
     RegGame::setInstalled(1);
     RegGame::setInstallSize(g_state.sizeIndex);
+    InstallLog::recordKey(InstallLog::Item::gameRecord);
     RegGame::save();
+    InstallLog::recordKey(InstallLog::Item::uninstallEntry);
     RegGame::createUninstallEntry();
 }
 
@@ -328,9 +334,26 @@ bool loadListsAndCheckSpace(ConfigParser& gameList, ConfigParser& programList, c
     return spaceAvailable(groupPath, programList.totalSize);
 }
 
+// The install log in the chosen directory records every item for as long as it lives.
+class LogSession {
+  public:
+    explicit LogSession(const char* folder) { InstallLog::begin(folder); }
+    ~LogSession() { InstallLog::end(); }
+    LogSession(const LogSession&) = delete;
+    LogSession& operator=(const LogSession&) = delete;
+};
+
+// An install that cannot finish takes back, through its log, everything it made.
+void removeWhatTheInstallMade()
+{
+    InstallLog::end();
+    removeInstalledItems(g_state.chosenDirectory);
+}
+
 bool installChosen(ConfigParser& gameList, ConfigParser& programList)
 {
     RegGame::setInstallDirectory(g_state.chosenDirectory);
+    LogSession log(g_state.chosenDirectory);
     if (!createInstallDirectory())
         return false;
     TrackedText listPath(MT_TEXT(Game::kDirectoryBufferSize));
@@ -340,6 +363,7 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
         return false;
     if (copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
         return true;
+    removeWhatTheInstallMade();
     messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
     return false;
 }

@@ -131,6 +131,40 @@ class SelectedObject {
     HGDIOBJ previous_;
 };
 
+// A logical palette selected into a device context (not forced to the background), the
+// previous one put back at the end. A null palette selects nothing.
+class SelectedPalette {
+  public:
+    SelectedPalette(HDC dc, HPALETTE palette)
+        : dc_(dc), previous_(palette ? SelectPalette(dc, palette, FALSE) : nullptr)
+    {
+    }
+    ~SelectedPalette()
+    {
+        if (previous_)
+            SelectPalette(dc_, previous_, TRUE);
+    }
+    SelectedPalette(const SelectedPalette&) = delete;
+    SelectedPalette& operator=(const SelectedPalette&) = delete;
+
+  private:
+    HDC dc_;
+    HPALETTE previous_;
+};
+
+// The process error mode for the time of a scope: with SEM_FAILCRITICALERRORS an empty or
+// unreadable drive makes a file query fail instead of raising the system's "no disk" box.
+class ErrorModeScope {
+  public:
+    explicit ErrorModeScope(UINT mode) : previous_(SetErrorMode(mode)) {}
+    ~ErrorModeScope() { SetErrorMode(previous_); }
+    ErrorModeScope(const ErrorModeScope&) = delete;
+    ErrorModeScope& operator=(const ErrorModeScope&) = delete;
+
+  private:
+    UINT previous_;
+};
+
 // A critical section for the life of a module, and its lock for one scope.
 class CriticalSection {
   public:

@@ -36,14 +36,11 @@ struct Pending {
 Pending g_pending;
 std::atomic<uint64_t> g_bytes{0};
 
-// The five fixed texts and the strings they show.
-struct FixedText {
-    int control;
-    int string;
-};
-constexpr FixedText kFixedTexts[] = {
-    {IDC_PB_HEADING, 142}, {IDC_PB_TEXT1, 143}, {IDC_PB_TEXT2, 144}, {IDC_PB_TEXT3, 145}, {IDC_PB_TEXT4, 161},
-};
+// The five fixed texts and the strings they show: the installer's unless set otherwise.
+constexpr int kFixedControls[PB::kTextCount] = {IDC_PB_HEADING, IDC_PB_TEXT1, IDC_PB_TEXT2, IDC_PB_TEXT3,
+                                                IDC_PB_TEXT4};
+constexpr int kInstallTexts[PB::kTextCount] = {142, 143, 144, 145, 161};
+const int* g_texts = kInstallTexts;
 
 void forget()
 {
@@ -64,8 +61,8 @@ void showStatus(const char* text)
     SendMessageA(g_status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     if (g_fixedShown)
         return;
-    for (const FixedText& fixed : kFixedTexts)
-        SetDlgItemTextA(g_dialog, fixed.control, getText(fixed.string));
+    for (int index = 0; index < PB::kTextCount; ++index)
+        SetDlgItemTextA(g_dialog, kFixedControls[index], getText(g_texts[index]));
     g_fixedShown = true;
 }
 
@@ -118,6 +115,7 @@ void initialise(HWND dialog)
     }
     centerWindow(dialog);
     ShowWindow(dialog, SW_SHOWNORMAL);
+    EnableWindow(dialog, FALSE); // takes no input unless a Cancel button is offered
     SetTimer(dialog, kRefreshTimer, kRefreshMs, nullptr);
     UpdateWindow(dialog);
 }
@@ -158,6 +156,12 @@ void setStatus(const char* text)
     SectionLock lock(g_pending.lock);
     snprintf(g_pending.status, sizeof g_pending.status, "%s", text);
     g_pending.statusChanged = true;
+}
+
+void setTexts(const int* strings)
+{
+    g_texts = strings ? strings : kInstallTexts;
+    g_fixedShown = false; // shown with the next status
 }
 
 void setRange(int low, int high)

@@ -12,6 +12,10 @@ void run(HINSTANCE instance, HWND parent);
 void end();
 void setTitle(const char* text);
 void setStatus(const char* text);
+// The string numbers of the heading and the four paragraphs (kTextCount of them) shown with the
+// first status; null restores the installer's.
+constexpr int kTextCount = 5;
+void setTexts(const int* strings);
 void setRange(int low, int high); // 32-bit bounds
 void setPos(int position);
 // The bar counts bytes: a total of any size is scaled to fit the bar's 32-bit range.

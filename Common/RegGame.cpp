@@ -1,5 +1,6 @@
 #include "RegGame.h"
 
+#include "CdScan.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
@@ -159,21 +160,6 @@ bool writeValues(Registry& key)
            key.setValue(kVideoCardMinor, REG_DWORD, &g_record.videoCardMinorVersion, 4);
 }
 
-// The first CD-ROM drive, from a to z, that holds the file; the path's drive letter is left on
-// the letter found. Returns 0 when none does.
-char scanCdDrives(char* path)
-{
-    char root[kScratchSize];
-    strcpy(root, g_record.sourceRoot);
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-        path[0] = letter;
-        root[0] = letter;
-        if (GetDriveTypeA(root) == DRIVE_CDROM && fileExists(path))
-            return letter;
-    }
-    return 0;
-}
-
 } // namespace
 
 namespace RegGame {
@@ -323,9 +309,11 @@ bool findSourceFile(const char* relativeName, const char* caption, const char* p
         return false;
     strcpy(path, g_record.sourceRoot);
     strcat(path, relativeName);
-    if (!fileExists(path)) {
+    if (!CdScan::fileExists(path)) {
+        char root[kScratchSize];
+        strcpy(root, g_record.sourceRoot);
         char letter;
-        while (!(letter = scanCdDrives(path))) {
+        while (!(letter = CdScan::scanDrives(root, path))) {
             if (messageTextArgs(caption, MB_OKCANCEL, "%s %s", getText(kInsertDiscString), prompt) ==
                 IDCANCEL)
                 return false;

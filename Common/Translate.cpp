@@ -2,6 +2,7 @@
 #include "Translate.h"
 
 #include "FileIo.h"
+#include "InsertCd.h"
 #include "MemTrack.h"
 #include "RegGame.h"
 #include "Registry.h"
@@ -60,7 +61,7 @@ bool findStringsFile(char* path)
 bool loadStrings()
 {
     TrackedText path(MT_TEXT(kStringsPathSize));
-    if (!findStringsFile(path.get()))
+    if (!findStringsFile(path.get()) && !findOnDisc(kStringsFileName, path.get()))
         return false;
     readStringsFile(path.get());
     return true;

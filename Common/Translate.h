@@ -9,7 +9,8 @@ constexpr const char* kMissingString = "INSTALLER BUG STRING";
 constexpr size_t kStringsPathSize = 10000;
 
 // Finds install.iff (current directory, recorded install directory, root of the current
-// drive) and reads it. False when it is nowhere; a malformed file is fatal.
+// drive, then the disc through the insert-disc prompt) and reads it. False when the player
+// cancelled the prompt; a malformed file is fatal.
 bool loadStrings();
 // String id, or kMissingString for a number outside the table; never null.
 const char* getText(int id);

@@ -1,5 +1,5 @@
-// Placeholder for the uninstaller "uninstal.exe" in the install directory: says what it would
-// remove and removes nothing.
+// Stand-in for the uninstaller "uninstal.exe", for the tests of the launcher's hand-off: logs how
+// it was started, says what it would remove and removes nothing. The real program is Uninstall/.
 #include "StandIn.h"
 
 #include <string>

@@ -8,6 +8,7 @@
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
+#include "Picture.h"
 #include "RegGame.h"
 #include "Translate.h"
 #include "Video.h"
@@ -16,7 +17,6 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -75,18 +75,10 @@ const Label kLabels[] = {
     {IDCANCEL, kQuitLabel},
 };
 
-// The picture on the left: control 1009 painted from bitmap 104 through its palette.
-struct Background {
-    HWND control = nullptr;
-    HPALETTE palette = nullptr;
-    Launcher::DibView dib;
-    WNDPROC previousProc = nullptr;
-    bool realizePalette = true;
-};
-
 HWND g_dialog = nullptr;
 bool g_uninstallRequested = false;
-Background g_background;
+// The picture on the left: control 1009 painted from bitmap 104.
+Picture::Control g_background;
 
 INT_PTR shellOpen(HWND owner, const char* file)
 {
@@ -99,78 +91,12 @@ const Launcher::Services kDefaultServices = {
 };
 Launcher::Services g_services = kDefaultServices;
 
-void resetBackground()
-{
-    if (g_background.palette)
-        DeleteObject(g_background.palette);
-    g_background = Background();
-}
-
-HPALETTE createPalette(const Launcher::DibView& dib)
-{
-    int entries = dib.colourCount < Launcher::kPaletteCapacity ? dib.colourCount : Launcher::kPaletteCapacity;
-    if (entries == 0)
-        return nullptr;
-    auto* block = static_cast<LOGPALETTE*>(
-        MT_ALLOC(sizeof(LOGPALETTE) + (Launcher::kPaletteCapacity - 1) * sizeof(PALETTEENTRY)));
-    block->palVersion = 0x300;
-    block->palNumEntries = static_cast<WORD>(entries);
-    for (int i = 0; i < entries; ++i)
-        block->palPalEntry[i] = {dib.colours[i].rgbRed, dib.colours[i].rgbGreen, dib.colours[i].rgbBlue, 0};
-    HPALETTE palette = CreatePalette(block);
-    MT_FREE(block);
-    return palette;
-}
-
-void subclassBackground()
-{
-    auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(g_background.control, GWLP_WNDPROC));
-    if (!previous)
-        return;
-    g_background.previousProc = previous;
-    SetWindowLongPtrA(g_background.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Launcher::bitmapProc));
-}
-
 void restorePictureFrame()
 {
     RECT frame = kPictureFrame;
     MapDialogRect(g_dialog, &frame);
-    SetWindowPos(g_background.control, nullptr, frame.left, frame.top, frame.right - frame.left,
+    SetWindowPos(g_background.window, nullptr, frame.left, frame.top, frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void paintBackground(HWND window)
-{
-    RECT client;
-    GetClientRect(window, &client);
-    PaintScope paint(window);
-    if (g_background.palette)
-        SelectPalette(paint.dc(), g_background.palette, FALSE);
-    if (g_background.realizePalette) {
-        g_background.realizePalette = false;
-        RealizePalette(paint.dc());
-    }
-    const BITMAPINFOHEADER* header = g_background.dib.header;
-    if (!header)
-        return;
-    SetStretchBltMode(paint.dc(), COLORONCOLOR);
-    StretchDIBits(paint.dc(), 0, 0, client.right, client.bottom, 0, 0, header->biWidth, header->biHeight,
-                  g_background.dib.bits, reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS,
-                  SRCCOPY);
-}
-
-// Another program changed the system palette: map the picture's colours again in place.
-void remapBackgroundColours(HWND changedBy)
-{
-    if (changedBy == g_dialog || changedBy == g_background.control || !g_background.palette)
-        return;
-    WindowDc dc(g_background.control);
-    if (!dc.get())
-        return;
-    SelectPalette(dc.get(), g_background.palette, FALSE);
-    UINT mapped = RealizePalette(dc.get());
-    if (mapped != 0 && mapped != GDI_ERROR)
-        UpdateColors(dc.get());
 }
 
 void paintDialog(HWND dialog)
@@ -301,30 +227,25 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         activate(dialog, wParam);
         return TRUE;
     case WM_QUERYNEWPALETTE:
-        g_background.realizePalette = true;
+        g_background.realize = true;
         InvalidateRect(dialog, nullptr, TRUE);
         return FALSE;
     case WM_PALETTECHANGED:
-        remapBackgroundColours(reinterpret_cast<HWND>(wParam));
+        if (reinterpret_cast<HWND>(wParam) != dialog)
+            Picture::remapColours(g_background, reinterpret_cast<HWND>(wParam));
         return TRUE;
+    case WM_DESTROY:
+        Picture::detach(g_background);
+        return FALSE;
     default:
         return FALSE;
     }
 }
 
-LRESULT CALLBACK bitmapProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PAINT) {
-        paintBackground(window);
-        return 1;
-    }
-    return CallWindowProcA(g_background.previousProc, window, message, wParam, lParam);
-}
-
 void init()
 {
     HwndStack::push(g_dialog);
-    resetBackground();
+    Picture::detach(g_background);
     loadBackground();
     setLabels();
     updateInstallState();
@@ -334,42 +255,9 @@ void init()
 
 void loadBackground()
 {
-    g_background.control = GetDlgItem(g_dialog, IDC_BACKGROUND);
-    HRSRC found = FindResourceA(appInstance(), MAKEINTRESOURCEA(IDB_BACKGROUND), RT_BITMAP);
-    HGLOBAL loaded = found ? LoadResource(appInstance(), found) : nullptr;
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    if (!data || !parseDib(data, SizeofResource(appInstance(), found), g_background.dib))
+    if (!Picture::attach(g_background, GetDlgItem(g_dialog, IDC_BACKGROUND), appInstance(), IDB_BACKGROUND))
         fatalError("(LAUN (2)) Launcher::loadBackground !load bitmap %d", IDB_BACKGROUND);
-    g_background.palette = createPalette(g_background.dib);
-    subclassBackground();
     restorePictureFrame();
-}
-
-bool parseDib(const void* data, size_t size, DibView& view)
-{
-    view = DibView();
-    if (!data || size < sizeof(BITMAPINFOHEADER))
-        return false;
-    const auto* bytes = static_cast<const BYTE*>(data);
-    const auto* header = static_cast<const BITMAPINFOHEADER*>(data);
-    WORD bitCount = header->biBitCount;
-    bool knownDepth =
-        bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
-    if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > size || header->biWidth <= 0 ||
-        header->biHeight == 0 || header->biCompression != BI_RGB || !knownDepth)
-        return false;
-    uint64_t colours = header->biClrUsed ? header->biClrUsed : bitCount <= 8 ? 1u << bitCount : 0;
-    uint64_t rowBytes = (static_cast<uint64_t>(header->biWidth) * bitCount + 31) / 32 * 4;
-    int64_t height = header->biHeight;
-    uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
-    uint64_t tableEnd = header->biSize + colours * sizeof(RGBQUAD);
-    if (tableEnd > size || (rows > 0 && rowBytes > (size - tableEnd) / rows))
-        return false;
-    view.header = header;
-    view.colours = reinterpret_cast<const RGBQUAD*>(bytes + header->biSize);
-    view.colourCount = static_cast<int>(colours);
-    view.bits = bytes + tableEnd;
-    return true;
 }
 
 void updateInstallState()

@@ -2,14 +2,11 @@
 #pragma once
 #include <windows.h>
 
-#include <cstddef>
-
 namespace Launcher {
 
 // Runs the main dialog; true when the user asked to uninstall.
 bool run();
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK bitmapProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 void init();
 void loadBackground();
@@ -23,19 +20,6 @@ void viewReadme();
 void calibrateJoystick();
 void openGLSetup();
 void offerDirectXSetup();
-
-// A packed device-independent bitmap as it lies in memory: header, colour table, pixels.
-struct DibView {
-    const BITMAPINFOHEADER* header = nullptr;
-    const RGBQUAD* colours = nullptr;
-    int colourCount = 0;
-    const BYTE* bits = nullptr;
-};
-// Checks that the header, the colour table and the pixel rows all lie inside size bytes.
-bool parseDib(const void* data, size_t size, DibView& view);
-
-// Entries of the logical palette made from the colour table: at most 256.
-constexpr int kPaletteCapacity = 256;
 
 // Enables the shutdown privilege of this process, which a restart request needs on Windows NT.
 bool enableShutdownPrivilege();

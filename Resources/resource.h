@@ -47,3 +47,15 @@
 #define IDC_PB_TEXT2 1038
 #define IDC_PB_TEXT3 1039
 #define IDC_PB_TEXT4 1040
+
+// Insert-disc prompt (OK is IDOK, Cancel is IDCANCEL)
+#define IDD_INSERT_CD 109
+#define IDB_INSERT_CD 110
+#define IDB_INSERT_CD_CANCEL 111
+#define IDB_INSERT_CD_OK 112
+#define IDC_INSERT_CD_PICTURE 1030
+
+// Video Card Selection dialog
+#define IDD_VIDEO_CARD 106
+#define IDC_VIDEO_CARD_LIST 1023
+#define IDC_VIDEO_CARD_LABEL 1028

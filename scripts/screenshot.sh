@@ -1,9 +1,10 @@
 #!/bin/bash
 # A scripted player under Xvfb: starts E:\Launcher.exe from the demo disc in the run prefix,
-# installs the game with the options proposed, plays the stand-in and quits, saving a
-# screenshot of every stage to build/screenshots/*.png (main, options, chooser, progress,
-# no-renderer, installed, game). Every run starts from a machine without the game. Afterwards it
-# lists the shortcuts and the registry entries the install made.
+# installs the game with the options proposed, plays the stand-in and uninstalls the game, saving
+# a screenshot of every stage to build/screenshots/*.png (insert-disc, main, options, chooser,
+# progress, installed, video, game, uninstall-confirm, uninstall-progress, uninstall-report;
+# no-renderer when none works). Every run starts from a machine without the game. Afterwards it
+# lists the game's shortcuts and registry entries that are still there (none, after the uninstall).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 export WINEPREFIX=${WINEPREFIX:-$BUILD/wine-run}
@@ -26,6 +27,34 @@ wineserver -k || true
 tour=$(winepath_of() { echo "Z:${1//\//\\}"; }; winepath_of "$BUILD/tests/uitour.exe")
 folder="Z:${shots//\//\\}"
 status=0
+
+# First stage: a copy of the launcher started with the disc out of drive E: (E: on an empty
+# folder) asks for the disc. Once the prompt's screenshot is saved the disc goes back in, and the
+# player presses OK and closes the main dialog that follows.
+away=$BUILD/disc-out
+rm -rf "$away" && mkdir -p "$away/launcher" "$away/empty-drive"
+cp "$BUILD/Launcher.exe" "$away/launcher/"
+drive_e=$WINEPREFIX/dosdevices/e:
+ln -sfn "$away/empty-drive" "$drive_e"
+xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
+    wineserver -p
+    (cd "'"$away"'/launcher" && wine Launcher.exe </dev/null >/dev/null 2>&1) &
+    cd "'"$BUILD"'/disc"
+    wine "'"$tour"'" --insert-disc "'"$folder"'" </dev/null 2>/dev/null &
+    tour=$!
+    for ((i = 0; i < 600; i++)); do
+        [[ -e "'"$shots"'/insert-disc.bmp" ]] && break
+        sleep 0.1
+    done
+    sleep 0.5
+    ln -sfn "'"$BUILD"'/disc" "'"$drive_e"'"
+    wait $tour
+    status=$?
+    sleep 1
+    wineserver -k || true
+    exit $status
+' | tee "$shots/tour.log" || status=$?
+ln -sfn "$BUILD/disc" "$drive_e"
 xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
     wineserver -p
     cd "'"$BUILD"'/disc"
@@ -35,7 +64,7 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
     sleep 1
     wineserver -k || true
     exit $status
-' | tee "$shots/tour.log" || status=$?
+' | tee -a "$shots/tour.log" || status=$?
 for bmp in "$shots"/*.bmp; do
     [[ -e $bmp ]] || continue
     convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"

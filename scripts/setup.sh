@@ -5,6 +5,8 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 packages=(g++-mingw-w64-i686 wine wine32 xvfb xauth x11-utils googletest cmake make python3 imagemagick)
+# 32-bit Mesa: under Xvfb, Wine then offers OpenGL and Direct3D 9 to the game's renderer libraries.
+packages+=(libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -404,12 +404,14 @@ def quantise(canvas):
 
 
 def bitmap_bytes(palette, indices):
-    stride = (WIDTH + 3) & ~3
+    """The file of a picture given as rows of palette indices, top row first."""
+    width, height = len(indices[0]), len(indices)
+    stride = (width + 3) & ~3
     pixels = bytearray()
     for row in reversed(indices):
-        pixels += bytes(row) + bytes(stride - WIDTH)
+        pixels += bytes(row) + bytes(stride - width)
     table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette)
-    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 8, 0, len(pixels), 2835, 2835, COLOURS, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(pixels), 2835, 2835, COLOURS, 0)
     offset = 14 + len(info) + len(table)
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
     return header + info + table + bytes(pixels)

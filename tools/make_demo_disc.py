@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Lays out the game's files and install lists on the demo disc.
 
-Usage: make_demo_disc.py DISC_DIR COMPANIONS_DIR
+Usage: make_demo_disc.py DISC_DIR COMPANIONS_DIR UNINSTALLER
 
 Writes the four install lists into DISC_DIR/install and the game's files into DISC_DIR/game:
-the game stand-in and the uninstaller from COMPANIONS_DIR, and data files of believable sizes
-for a CD-ROM game (filled with repeatable noise, rewritten only when their size changed).
+the game stand-in and the renderer libraries from COMPANIONS_DIR, the uninstaller program
+UNINSTALLER, and data files of believable sizes for a CD-ROM game (filled with repeatable noise,
+rewritten only when their size changed).
 """
 import random
 import shutil
@@ -40,6 +41,11 @@ PROGRAM_ENTRIES = [
     ("game\\uninstal.exe", '""'),
     ("readme.txt", '""'),
 ]
+
+# The game's renderer libraries (OpenGL, Direct3D 9, software): every installation copies them
+# into the install directory, where the launcher looks for "gl_*.dll".
+RENDERERS = ["gl_2.dll", "gl_3.dll", "gl_6.dll"]
+PROGRAM_ENTRIES += [(f"game\\{name}", '""') for name in RENDERERS]
 
 
 def noise_block():
@@ -87,8 +93,9 @@ def main():
     shutil.copyfile(disc / "readme.txt", install / "Ashkeld ReadMe.txt")
     game = disc / "game"
     game.mkdir(exist_ok=True)
-    for program in ("Ashkeld.exe", "uninstal.exe"):
+    for program in ["Ashkeld.exe"] + RENDERERS:
         shutil.copyfile(companions / program, game / program)
+    shutil.copyfile(sys.argv[3], game / "uninstal.exe")
     block = noise_block()
     for name, size, _ in DATA_FILES:
         write_data(game / name.replace("\\", "/"), size, block)

@@ -1,20 +1,25 @@
-// A scripted player for the demo disc: drives a running Launcher.exe through install and play
-// as a person would, saving a screenshot (BMP) of each stage into the folder given on the
+// A scripted player for the demo disc: drives a running Launcher.exe through install, play and
+// uninstall as a person would, saving a screenshot (BMP) of each stage into the folder given on the
 // command line, and prints how long the progress dialog took to appear after Install.
 // Run it from the disc's folder, so that it finds install.iff for the captions to look for.
+// With --insert-disc it plays only the start with the disc out of its drive.
 #include "MemTrack.h"
 #include "Translate.h"
 #include "resource.h"
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::string g_shots;
+std::string g_installDirectory;
 int g_failures = 0;
 
 struct Found {
@@ -123,7 +128,8 @@ void install(HWND main)
     screenshot("chooser");
     click(chooser, IDCANCEL);
     options = waitFor(getText(82));
-    printf("tour: installing into %s\n", itemText(options, IDC_OPT_DIRECTORY).c_str());
+    g_installDirectory = itemText(options, IDC_OPT_DIRECTORY);
+    printf("tour: installing into %s\n", g_installDirectory.c_str());
     click(options, IDC_OPT_INSTALL);
     DWORD pressed = GetTickCount();
     for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(2)) {
@@ -153,6 +159,10 @@ HWND afterInstall()
             click(notice, IDOK);
             quietSince = GetTickCount();
         }
+        if (HWND notice = findWindow(getText(123))) { // the card notice of the OpenGL renderer
+            click(notice, IDOK);
+            quietSince = GetTickCount();
+        }
         if (HWND setup = findWindow("DirectX Setup")) {
             click(setup, IDNO); // no restart
             quietSince = GetTickCount();
@@ -168,6 +178,31 @@ HWND afterInstall()
     return nullptr;
 }
 
+// Select Video Card: the renderers the install found, with the list dropped down, then Cancel.
+void showVideoCards(HWND main)
+{
+    click(main, IDC_SELECT_VIDEO_CARD);
+    HWND dialog = waitFor(getText(93));
+    if (!dialog)
+        return;
+    HWND list = GetDlgItem(dialog, IDC_VIDEO_CARD_LIST);
+    DWORD_PTR count = 0;
+    SendMessageTimeoutA(list, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count);
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        wchar_t item[256] = L""; // Wine hands list texts to another process as UTF-16
+        SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        printf("tour: video card %lu: %ls\n", static_cast<unsigned long>(i + 1), item);
+    }
+    // The list drops down from a box that has the focus, as after a click.
+    SendMessageTimeoutA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE, SMTO_ABORTIFHUNG, 2000,
+                        nullptr);
+    SendMessageTimeoutA(list, CB_SHOWDROPDOWN, TRUE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    screenshot("video");
+    SendMessageTimeoutA(list, CB_SHOWDROPDOWN, FALSE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    click(dialog, IDCANCEL);
+    waitFor(getText(70));
+}
+
 void play(HWND main)
 {
     click(main, IDC_INSTALL_PLAY);
@@ -178,19 +213,124 @@ void play(HWND main)
         PostMessageA(game, WM_CLOSE, 0, 0);
 }
 
+bool waitForFile(const char* path, DWORD timeoutMs)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
+        if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+            return true;
+    printf("tour: %s never appeared\n", path);
+    ++g_failures;
+    return false;
+}
+
+// A launcher started with the disc out of its drive asks for it. Once the prompt's screenshot
+// is saved, the script puts the disc back into E:; OK then leads to the main dialog, which is
+// closed again.
+void insertDisc()
+{
+    HWND prompt = waitFor("KT: Ashkeld CD-ROM #1", 30000);
+    screenshot("insert-disc");
+    if (!prompt || !waitForFile("E:\\install.iff", 60000))
+        return;
+    click(prompt, IDOK);
+    HWND main = waitFor(getText(70));
+    click(main, IDCANCEL);
+    for (DWORD start = GetTickCount(); main && IsWindow(main) && GetTickCount() - start < 15000;)
+        Sleep(50);
+}
+
+// The uninstaller's report: a box captioned like its confirmation, with one of the two report texts.
+HWND waitForUninstallReport()
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(20)) {
+        HWND box = findWindow(getText(170));
+        char text[256] = "";
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        std::string shown = text;
+        if (box && (shown == getText(173) || shown.compare(0, strlen(getText(174)), getText(174)) == 0))
+            return box;
+    }
+    printf("tour: no report from the uninstaller\n");
+    ++g_failures;
+    return nullptr;
+}
+
+void expectGone(const std::string& path)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(50))
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return;
+    printf("tour: still there after uninstalling: %s\n", path.c_str());
+    ++g_failures;
+}
+
+void expectKeyGone(const char* path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    RegCloseKey(key);
+    printf("tour: registry key still there after uninstalling: %s\n", path);
+    ++g_failures;
+}
+
+std::string shellFolder(int csidl)
+{
+    char folder[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return folder;
+}
+
+// The last stage: Uninstall in the main dialog, the uninstaller's confirmation, progress and
+// report; afterwards the game folder, both shortcuts and both registry keys must be gone.
+void uninstall()
+{
+    HWND main = nullptr; // the game stand-in's box has the same caption: wait until it is gone
+    for (DWORD start = GetTickCount(); !main && GetTickCount() - start < 30000; Sleep(50)) {
+        HWND found = findWindow(getText(70));
+        if (found && GetDlgItem(found, IDC_UNINSTALL) && IsWindowEnabled(found))
+            main = found;
+    }
+    click(main, IDC_UNINSTALL);
+    HWND confirm = waitFor(getText(170), 30000);
+    screenshot("uninstall-confirm");
+    click(confirm, IDYES);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(1)) {
+        if (findWindow(getText(182))) {
+            screenshot("uninstall-progress", 10); // the removal takes well under a second
+            break;
+        }
+    }
+    HWND report = waitForUninstallReport();
+    screenshot("uninstall-report");
+    click(report, IDOK);
+    if (!g_installDirectory.empty())
+        expectGone(g_installDirectory);
+    expectGone(shellFolder(CSIDL_COMMON_PROGRAMS) + "\\Brightmoor\\KT Ashkeld OEM\\Talvorn Ashkeld.lnk");
+    expectGone(shellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Ashkeld.lnk");
+    expectKeyGone("Software\\Brightmoor\\Talvorn Ashkeld OEM");
+    expectKeyGone("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    bool insertDiscStage = argc >= 3 && strcmp(argv[1], "--insert-disc") == 0;
     if (argc < 2) {
-        printf("usage: uitour SCREENSHOT-FOLDER\n");
+        printf("usage: uitour [--insert-disc] SCREENSHOT-FOLDER\n");
         return 2;
     }
-    g_shots = argv[1];
+    g_shots = argv[insertDiscStage ? 2 : 1];
     MemTrack::enable();
     if (!loadStrings()) {
         printf("tour: install.iff not found\n");
         return 2;
+    }
+    if (insertDiscStage) {
+        insertDisc();
+        printf("tour: insert-disc stage %s\n", g_failures ? "FAILED" : "done");
+        return g_failures ? 1 : 0;
     }
     HWND main = waitFor(getText(70), 30000);
     screenshot("main");
@@ -198,6 +338,8 @@ int main(int argc, char** argv)
         install(main);
         main = afterInstall();
         screenshot("installed");
+        if (main)
+            showVideoCards(main);
     }
     if (main && itemText(main, IDC_INSTALL_PLAY) == getText(52)) {
         play(main);
@@ -206,7 +348,8 @@ int main(int argc, char** argv)
         printf("tour: the game is not shown as installed\n");
         ++g_failures;
     }
-    click(main, IDCANCEL);
+    if (main)
+        uninstall();
     printf("tour: %s\n", g_failures ? "FAILED" : "done");
     return g_failures ? 1 : 0;
 }

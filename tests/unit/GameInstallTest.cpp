@@ -7,6 +7,7 @@
 #include "PB.h"
 #include "Program.h"
 #include "RegGame.h"
+#include "Removal.h"
 #include "Sandbox.h"
 #include "Translate.h"
 #include "UiDriver.h"
@@ -333,10 +334,13 @@ TEST_F(GameInstallTest, FailedCopyLeavesTheGameNotInstalled)
     });
     driver.expectBox(getText(10), getText(162), IDOK);
     EXPECT_FALSE(Game::install());
-    EXPECT_TRUE(sandbox::fileExists(installDirectory + "data\\a.dat"));  // copied before the failure
-    EXPECT_FALSE(sandbox::fileExists(installDirectory + "data\\c.dat")); // the rest of the list skipped
-    EXPECT_TRUE(sandbox::fileExists(programGroup() + "readme.txt"));     // the second list still ran
-    EXPECT_EQ(readNumber(kGameKey, "Ashkeld Installed") & 0xFF, 0u);     // saved by the disc search only
+    // what the install copied or made went again; what was there before stays
+    EXPECT_FALSE(sandbox::fileExists(installDirectory + "data\\a.dat"));
+    EXPECT_FALSE(sandbox::fileExists(installDirectory + "data\\c.dat"));
+    EXPECT_FALSE(sandbox::fileExists(dir.file("Programs\\Brightmoor"))); // the second list's folders too
+    EXPECT_FALSE(sandbox::fileExists(installDirectory + "install.log"));
+    EXPECT_TRUE(sandbox::fileExists(installDirectory + "data\\b.dat"));
+    EXPECT_EQ(readNumber(kGameKey, "Ashkeld Installed") & 0xFF, 0u); // saved by the disc search only
     EXPECT_EQ(readString(kUninstallKey, "UninstallString"), "<missing>");
     EXPECT_EQ(RegGame::record().installed, 0);
     EXPECT_TRUE(IsWindowVisible(main));
@@ -397,6 +401,48 @@ TEST_F(GameInstallTest, ProgressDialogAnswersDuringTheCopy)
     EXPECT_GT(answered, 0);
     EXPECT_EQ(unanswered, 0);
     EXPECT_EQ(sandbox::readFile(installDirectory + "data\\big.dat").size(), 64u << 20);
+}
+
+TEST_F(GameInstallTest, FailedInstallOnAFullDriveLeavesNothingBehind)
+{
+    if (GetDriveTypeA("t:\\") != DRIVE_FIXED)
+        GTEST_SKIP() << "no small drive t: (mounting a tmpfs needs root)";
+    installDirectory = "t:\\Ashkeld Test\\";
+    sandbox::removeTree(installDirectory);
+    sandbox::writeFile(disc("data\\c.dat"), std::string(1536 * 1024, 'c')); // more than the 1 MiB drive
+    g_tightRoot = "";
+    setDiskFreeSpaceFunction(tightFreeSpace); // the room check is passed: the drive fills while copying
+    expectOptionsAndInstall();
+    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + disc("data\\c.dat") + ")", IDOK);
+    driver.expectBox(getText(10), getText(162), IDOK);
+    EXPECT_FALSE(Game::install());
+    EXPECT_FALSE(sandbox::fileExists("t:\\Ashkeld Test")); // not a file, not the folder, not the log
+    EXPECT_FALSE(sandbox::fileExists(dir.file("Programs")));
+}
+
+TEST_F(GameInstallTest, InstallOverAnEarlierInstallKeepsOneLogThatRemovesEverything)
+{
+    expectOptionsAndInstall();
+    ASSERT_TRUE(Game::install());
+    std::string first = sandbox::readFile(installDirectory + "install.log");
+    std::string target = installDirectory;
+    driver.expect(getText(82), [target](HWND d) { // the same folder again, which now exists
+        strcpy(Game::state().chosenDirectory, target.c_str());
+        ui::press(d, IDC_OPT_INSTALL);
+    });
+    ASSERT_TRUE(Game::install());
+    std::string log = sandbox::readFile(installDirectory + "install.log");
+    EXPECT_EQ(log.compare(0, first.size(), first), 0) << log; // continued, not started again
+    EXPECT_NE(log.find("file " + installDirectory + "data\\c.dat", first.size()), std::string::npos);
+    EXPECT_EQ(log.find("folder " + installDirectory, first.size()), std::string::npos) << log; // made once
+
+    EXPECT_TRUE(removeInstalledItems(installDirectory.c_str()));
+    EXPECT_FALSE(sandbox::fileExists(dir.file("Game")));
+    EXPECT_FALSE(sandbox::fileExists(dir.file("Programs")));
+    EXPECT_FALSE(sandbox::fileExists(dir.file("Desktop\\Ashkeld.lnk")));
+    EXPECT_TRUE(sandbox::fileExists(dir.file("Desktop"))); // there before the install
+    EXPECT_FALSE(sandbox::keyExists(kGameKey));
+    EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
 }
 
 class GamePlayTest : public GameInstallTest {};

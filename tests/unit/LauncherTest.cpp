@@ -7,6 +7,8 @@
 #include "HwndStck.h"
 #include "MemTrack.h"
 #include "Misc.h"
+#include "Picture.h"
+#include "PictureCheck.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"
@@ -595,36 +597,14 @@ TEST_F(LauncherTest, SelectVideoCardOpensTheSelection)
 // ---------------------------------------------------------------------------------------------
 // The picture
 
-Launcher::DibView coverArtwork()
+Picture::DibView coverArtwork()
 {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(IDB_BACKGROUND), RT_BITMAP);
-    Launcher::DibView dib;
-    if (found)
-        Launcher::parseDib(LockResource(LoadResource(instance, found)), SizeofResource(instance, found), dib);
-    return dib;
-}
-
-// The colour of source pixel x, y (counted from the top) or of one of its neighbours.
-bool nearSourcePixel(const Launcher::DibView& dib, int x, int y, COLORREF shown)
-{
-    int stride = (dib.header->biWidth + 3) & ~3;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            int sx = x + dx;
-            int sy = y + dy;
-            if (sx < 0 || sy < 0 || sx >= dib.header->biWidth || sy >= dib.header->biHeight)
-                continue;
-            const RGBQUAD& c = dib.colours[dib.bits[(dib.header->biHeight - 1 - sy) * stride + sx]];
-            if (RGB(c.rgbRed, c.rgbGreen, c.rgbBlue) == shown)
-                return true;
-        }
-    return false;
+    return ui::programBitmap(IDB_BACKGROUND);
 }
 
 TEST_F(LauncherTest, CoverArtworkIsAn8BitPictureWithFullColourTable)
 {
-    Launcher::DibView dib = coverArtwork();
+    Picture::DibView dib = coverArtwork();
     ASSERT_NE(dib.header, nullptr);
     EXPECT_EQ(dib.header->biWidth, 210);
     EXPECT_EQ(dib.header->biHeight, 250);
@@ -645,7 +625,7 @@ TEST_F(LauncherTest, PictureControlIsPaintedByTheLauncherAndKeepsItsFrame)
     ui::UiDriver driver;
     runMain(driver, [](HWND dialog) {
         HWND picture = GetDlgItem(dialog, IDC_BACKGROUND);
-        EXPECT_EQ(GetWindowLongPtrA(picture, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(Launcher::bitmapProc));
+        EXPECT_EQ(GetWindowLongPtrA(picture, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(Picture::paintProc));
         RECT frame = {6, 7, 6 + 144, 7 + 158}; // the template's rectangle
         MapDialogRect(dialog, &frame);
         RECT placed;
@@ -659,13 +639,9 @@ TEST_F(LauncherTest, PictureControlIsPaintedByTheLauncherAndKeepsItsFrame)
         // Painted over a sentinel fill, the picture covers the whole client area, stretched.
         RECT client;
         GetClientRect(picture, &client);
+        ui::repaintOverSentinel(picture);
         HDC dc = GetDC(picture);
-        HBRUSH sentinel = CreateSolidBrush(RGB(255, 0, 255));
-        FillRect(dc, &client, sentinel);
-        DeleteObject(sentinel);
-        InvalidateRect(picture, nullptr, FALSE);
-        UpdateWindow(picture);
-        Launcher::DibView dib = coverArtwork();
+        Picture::DibView dib = coverArtwork();
         const POINT samples[] = {{0, 0},
                                  {client.right - 1, client.bottom - 1},
                                  {client.right / 2, client.bottom / 2},
@@ -676,7 +652,7 @@ TEST_F(LauncherTest, PictureControlIsPaintedByTheLauncherAndKeepsItsFrame)
             COLORREF shown = GetPixel(dc, at.x, at.y);
             int sourceX = at.x * dib.header->biWidth / client.right;
             int sourceY = at.y * dib.header->biHeight / client.bottom;
-            EXPECT_TRUE(nearSourcePixel(dib, sourceX, sourceY, shown))
+            EXPECT_TRUE(ui::nearSourcePixel(dib, sourceX, sourceY, shown))
                 << at.x << "," << at.y << ": " << std::hex << shown;
         }
         ReleaseDC(picture, dc);
@@ -748,8 +724,8 @@ class ParseDibTest : public ::testing::TestWithParam<DibCase> {};
 TEST_P(ParseDibTest, ChecksEveryPartLiesInsideTheData)
 {
     const DibCase& c = GetParam();
-    Launcher::DibView view;
-    ASSERT_EQ(Launcher::parseDib(c.data.data(), c.size, view), c.valid);
+    Picture::DibView view;
+    ASSERT_EQ(Picture::parseDib(c.data.data(), c.size, view), c.valid);
     if (!c.valid) {
         EXPECT_EQ(view.header, nullptr); // nothing is handed out from a refused bitmap
         return;

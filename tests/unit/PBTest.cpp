@@ -168,14 +168,14 @@ TEST_F(PBTest, TemplateMatchesItsTable)
     }
 }
 
-TEST_F(PBTest, OpensModelessCentredOverAHiddenParent)
+TEST_F(PBTest, OpensModelessCentredAndDisabledOverAHiddenParent)
 {
     PB::run(instance, makeHiddenParent()); // returns at once: no message loop of its own
     HWND dialog = PB::window();
     ASSERT_TRUE(IsWindow(dialog));
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), parent);
     EXPECT_TRUE(IsWindowVisible(dialog));
-    EXPECT_TRUE(IsWindowEnabled(dialog)); // it can be moved while files are copied
+    EXPECT_FALSE(IsWindowEnabled(dialog)); // takes no input until a Cancel button is offered
     EXPECT_FALSE(GetWindowLongA(dialog, GWL_STYLE) & WS_SYSMENU);
     EXPECT_EQ(ui::windowText(dialog), getText(97));
     RECT rect;

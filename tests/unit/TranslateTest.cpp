@@ -1,5 +1,6 @@
 #include "Translate.h"
 
+#include "AppInst.h"
 #include "Iff.h"
 #include "MemTrack.h"
 #include "Program.h"
@@ -142,24 +143,27 @@ TEST_F(TranslateTest, MissingPartsAreFatal)
 TEST_F(TranslateTest, ShippedFileCarriesTheLaunchersTexts)
 {
     readStringsFile(ui::buildPath("install.iff").c_str());
-    EXPECT_EQ(stringCount(), 163);
+    EXPECT_EQ(stringCount(), 188); // the uninstaller's texts end at 187
     EXPECT_STREQ(getText(70), "Talvorn: Ashkeld");
     EXPECT_STREQ(getText(134), "Start Menu\\Programs");
     EXPECT_STREQ(getText(135), "C:\\Games\\Ashkeld OEM");
     EXPECT_STREQ(getText(160), "Desktop");
     EXPECT_STRNE(getText(162), "");
+    EXPECT_STREQ(getText(170), "Uninstall Talvorn: Ashkeld");
     EXPECT_STREQ(getText(27), ""); // a number the launcher never asks for
     for (int id = 0; id < stringCount(); ++id)
         EXPECT_EQ(strchr(getText(id), '%'), nullptr) << id;
 }
 
 // The search: current directory, then the recorded install directory, then the root of the
-// current drive. Each place holds a file whose one string names that place.
+// current drive, then the disc in a CD-ROM drive. Each place holds a file whose one string
+// names that place.
 class StringsSearchTest : public TranslateTest {
   protected:
     void SetUp() override
     {
         TranslateTest::SetUp();
+        setAppInstance(GetModuleHandleA(nullptr)); // the prompt's resources
         GetCurrentDirectoryA(sizeof savedDirectory, savedDirectory);
         sandbox::clearCdDrives();
     }
@@ -273,9 +277,34 @@ TEST_F(StringsSearchTest, NowhereMeansFalseAndNothingHeld)
 {
     enter(sandbox::cdRoot(0) + "work");
     unsigned before = MemTrack::liveBytes();
+    ui::UiDriver driver; // the disc is asked for last, and the player cancels
+    driver.expect("KT: Ashkeld CD-ROM #1", [](HWND dialog) { ui::press(dialog, IDCANCEL); });
     EXPECT_FALSE(loadStrings());
+    EXPECT_TRUE(driver.allMet());
     EXPECT_EQ(MemTrack::liveBytes(), before);
     EXPECT_EQ(stringCount(), 0);
+}
+
+TEST_F(StringsSearchTest, DiscInACdDriveComesAfterTheDriveRoot)
+{
+    enter(dir.file("work"));
+    place(sandbox::cdRoot(1), "disc");
+    ui::UiDriver driver; // found by the scan: no prompt
+    EXPECT_EQ(found(), "(none)");
+    EXPECT_EQ(loaded(), "disc");
+    EXPECT_TRUE(driver.seen().empty());
+}
+
+TEST_F(StringsSearchTest, DiscInsertedAtThePromptIsRead)
+{
+    enter(dir.file("work"));
+    ui::UiDriver driver;
+    driver.expect("KT: Ashkeld CD-ROM #1", [](HWND dialog) {
+        place(sandbox::cdRoot(0), "inserted");
+        ui::press(dialog, IDOK);
+    });
+    EXPECT_EQ(loaded(), "inserted");
+    EXPECT_TRUE(driver.allMet());
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+// The install log: a text file in the game folder naming everything an install created, one
+// item per line, written before the item is made and flushed at once, so that after a crash the
+// log still names everything on disk. Read back by the removal (Removal.h) for the uninstaller
+// and for an install that failed.
+//
+// File form: the header line kHeader, then one line per item, each ended by CR LF:
+//   folder C:\Games\Ashkeld OEM
+//   file C:\Games\Ashkeld OEM\Ashkeld.exe
+//   shortcut C:\...\Talvorn Ashkeld.lnk
+//   record HKEY_LOCAL_MACHINE\Software\Brightmoor\Talvorn Ashkeld OEM
+//   uninstall HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Talvorn Ashkeld OEM
+// A last line without its line end is the remainder of a write cut short: the item it names was
+// not made yet, so readers leave it out.
+#pragma once
+#include <cstddef>
+
+namespace InstallLog {
+
+constexpr char kFileName[] = "install.log";
+constexpr char kHeader[] = "Talvorn Ashkeld OEM install log 1";
+constexpr size_t kMaxPathLength = 1023;
+constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+
+enum class Item { folder, file, shortcut, gameRecord, uninstallEntry };
+
+// Recording, one install at a time. begin names the game folder (ending in a backslash) that
+// holds the log; a valid log already there is continued, so one log names everything of every
+// install into that folder. Items recorded before the folder exists are written once it does.
+void begin(const char* folder);
+// Records an item about to be made (for the registry items, their fixed key paths). Nothing
+// happens while no recording runs. False when the line could not be written yet.
+bool record(Item item, const char* path);
+bool recordKey(Item item);
+void end();
+bool recording();
+
+// The registry key text of gameRecord and uninstallEntry, in a tracked block the caller releases.
+char* keyText(Item item);
+const char* itemName(Item item);
+
+struct Entry {
+    Item item;
+    const char* path;
+};
+
+enum class Status { read, missing, damaged };
+
+// A log read into memory and checked line by line: a damaged log yields no entries.
+class Contents {
+  public:
+    Contents() = default;
+    ~Contents();
+    Contents(const Contents&) = delete;
+    Contents& operator=(const Contents&) = delete;
+
+    Status read(const char* logPath);
+    // The same from a text in a tracked block of length + 1 bytes, which the contents adopt.
+    Status adopt(char* text, size_t length);
+    int count() const { return count_; }
+    const Entry& entry(int index) const { return entries_[index]; }
+    // Bytes up to the end of the last complete line.
+    size_t completeLength() const { return completeLength_; }
+
+  private:
+    void clear();
+
+    char* text_ = nullptr;
+    Entry* entries_ = nullptr;
+    int count_ = 0;
+    size_t completeLength_ = 0;
+};
+
+// Writes a whole log naming the entries, replacing the file; false when it cannot be written.
+bool writeLog(const char* logPath, const Entry* entries, int count);
+
+} // namespace InstallLog

@@ -1,0 +1,46 @@
+// Removes what an install log names, newest item first, and keeps a list of what it left: the
+// uninstaller and an install that failed both remove through it. A file is removed after its
+// read-only attribute is cleared; a folder only when it is empty; nothing the log does not name
+// is touched. Afterwards the log names only what was left, and is deleted when nothing was.
+#pragma once
+#include "InstLog.h"
+
+class Removal {
+  public:
+    enum class Reason { inUse, notEmpty, failed };
+    struct Left {
+        InstallLog::Item item;
+        Reason reason;
+        const char* path; // valid while the removal lives
+    };
+    // Told before each item: how many are done, how many there are, the item's path.
+    using Step = void (*)(void* context, int done, int total, const char* path);
+
+    Removal() = default;
+    ~Removal();
+    Removal(const Removal&) = delete;
+    Removal& operator=(const Removal&) = delete;
+
+    // Reads the log in folder (ending in a backslash). Only a log that was read can be removed.
+    InstallLog::Status open(const char* folder);
+    int count() const { return contents_.count(); }
+    // Removes every item of the opened log.
+    void run(Step step = nullptr, void* context = nullptr);
+    int leftCount() const { return leftCount_; }
+    const Left& left(int index) const { return left_[index]; }
+
+  private:
+    void removeItem(const InstallLog::Entry& entry);
+    void keep(const InstallLog::Entry& entry, Reason reason);
+    void deleteLogBefore(const char* folder);
+    void rewriteLog();
+
+    InstallLog::Contents contents_;
+    char* logPath_ = nullptr;
+    bool logDeleted_ = false;
+    Left* left_ = nullptr;
+    int leftCount_ = 0;
+};
+
+// The removal of an install that failed: everything its log names. True when nothing was left.
+bool removeInstalledItems(const char* folder);

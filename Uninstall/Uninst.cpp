@@ -1,0 +1,237 @@
+#include "Uninst.h"
+
+#include "AppInst.h"
+#include "FileIo.h"
+#include "HwndStck.h"
+#include "InstLog.h"
+#include "MemTrack.h"
+#include "MsgBox.h"
+#include "PB.h"
+#include "RegGame.h"
+#include "Removal.h"
+#include "SelfCopy.h"
+#include "SuiteMtx.h"
+#include "Translate.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kUninstallMutexIndex = 4;
+constexpr int kCaption = 170;
+constexpr int kProgressTitle = 182;
+constexpr int kProgressTexts[PB::kTextCount] = {183, 184, 185, 186, 187};
+constexpr size_t kLeftListSize = 3000; // the report box holds at most kMessageTextSize
+
+// The suite's guard for this program, held while the removal runs.
+class SuiteGuard {
+  public:
+    SuiteGuard() : mutex_(lockProgramMutex(kUninstallMutexIndex, nullptr, 0, true)) {}
+    ~SuiteGuard()
+    {
+        if (mutex_) {
+            ReleaseMutex(mutex_);
+            CloseHandle(mutex_);
+        }
+    }
+    SuiteGuard(const SuiteGuard&) = delete;
+    SuiteGuard& operator=(const SuiteGuard&) = delete;
+    bool held() const { return mutex_ != nullptr; }
+
+  private:
+    HANDLE mutex_;
+};
+
+// The progress dialog with the uninstaller's texts; it stays up under the final report.
+class RemovalScreen {
+  public:
+    explicit RemovalScreen(int count)
+    {
+        PB::setTexts(kProgressTexts);
+        PB::run(appInstance(), HwndStack::top());
+        PB::setTitle(getText(kProgressTitle));
+        PB::setRange(0, count);
+        PB::setStatus(""); // the texts at once, before the first item
+    }
+    ~RemovalScreen()
+    {
+        PB::end();
+        PB::setTexts(nullptr);
+    }
+    RemovalScreen(const RemovalScreen&) = delete;
+    RemovalScreen& operator=(const RemovalScreen&) = delete;
+
+    // Items in the game folder are named below it, as the install names the files it copies.
+    static void step(void* context, int done, int, const char* path)
+    {
+        const char* folder = *static_cast<const char**>(context);
+        size_t length = strlen(folder);
+        PB::setStatus(_strnicmp(path, folder, length) == 0 ? path + length : path);
+        PB::setPos(done);
+    }
+};
+
+// The game folder's own string table, read before its file goes; else the usual search.
+bool loadStringsFrom(const char* folder)
+{
+    char path[MAX_PATH + sizeof kStringsFileName];
+    int length = snprintf(path, sizeof path, "%s%s", folder, kStringsFileName);
+    if (length > 0 && static_cast<size_t>(length) < sizeof path &&
+        GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+        readStringsFile(path);
+        return true;
+    }
+    return loadStrings();
+}
+
+// No folder being removed may be this process's current directory.
+void leaveFolder()
+{
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof temp, temp);
+    if (length > 0 && length < sizeof temp)
+        SetCurrentDirectoryA(temp);
+}
+
+int reportBadLog(InstallLog::Status status, const char* folder)
+{
+    int first = status == InstallLog::Status::missing ? 179 : 180;
+    messageTextArgs(getText(kCaption), MB_OK | MB_ICONSTOP, "%s\r\n\r\n%s\r\n\r\n%s", getText(first), folder,
+                    getText(181));
+    return Uninstall::kFailed;
+}
+
+bool confirmed(const char* folder)
+{
+    return messageTextArgs(getText(kCaption), MB_YESNO | MB_ICONQUESTION, "%s\r\n\r\n%s\r\n\r\n%s",
+                           getText(171), folder, getText(172)) == IDYES;
+}
+
+const char* reasonText(Removal::Reason reason)
+{
+    switch (reason) {
+    case Removal::Reason::inUse:
+        return getText(175);
+    case Removal::Reason::notEmpty:
+        return getText(176);
+    default:
+        return getText(177);
+    }
+}
+
+// One line per item left, "path (reason)"; a closing line when not all of them fit.
+void writeLeftList(const Removal& removal, char* list, size_t capacity)
+{
+    const char* more = getText(178);
+    size_t room = capacity - strlen(more) - 1;
+    size_t used = 0;
+    list[0] = '\0';
+    for (int index = 0; index < removal.leftCount(); ++index) {
+        const Removal::Left& left = removal.left(index);
+        int length = snprintf(list + used, room - used, "%s (%s)\r\n", left.path, reasonText(left.reason));
+        if (length < 0 || static_cast<size_t>(length) >= room - used) {
+            list[used] = '\0';
+            strcpy(list + used, more);
+            return;
+        }
+        used += static_cast<size_t>(length);
+    }
+}
+
+int report(const Removal& removal)
+{
+    if (removal.leftCount() == 0) {
+        messageTextArgs(getText(kCaption), MB_OK | MB_ICONINFORMATION, "%s", getText(173));
+        return Uninstall::kRemoved;
+    }
+    TrackedText list(MT_TEXT(kLeftListSize));
+    writeLeftList(removal, list.get(), kLeftListSize);
+    messageTextArgs(getText(kCaption), MB_OK | MB_ICONEXCLAMATION, "%s\r\n\r\n%s", getText(174), list.get());
+    return Uninstall::kItemsLeft;
+}
+
+int removeLoadedGame(const char* folder)
+{
+    leaveFolder();
+    RegGame::resetToDefaults();
+    int result = Uninstall::removeGame(folder);
+    RegGame::releaseRecord();
+    freeStrings();
+    return result;
+}
+
+} // namespace
+
+namespace Uninstall {
+
+bool folderFromCommandLine(const char* commandLine, char* folder, size_t capacity)
+{
+    const char* start = commandLine ? commandLine : "";
+    start += strspn(start, " \t");
+    const char* end;
+    if (*start == '"') {
+        ++start;
+        end = strchr(start, '"');
+        end = end ? end : start + strlen(start);
+    } else {
+        end = start + strlen(start);
+        while (end > start && (end[-1] == ' ' || end[-1] == '\t'))
+            --end;
+    }
+    char named[MAX_PATH];
+    size_t length = static_cast<size_t>(end - start);
+    if (length >= sizeof named)
+        return false;
+    memcpy(named, start, length);
+    named[length] = '\0';
+    DWORD full = GetFullPathNameA(length ? named : ".", static_cast<DWORD>(capacity), folder, nullptr);
+    if (full == 0 || full >= capacity)
+        return false;
+    if (folder[full - 1] != '\\') {
+        if (full + 1 >= capacity)
+            return false;
+        strcpy(folder + full, "\\");
+    }
+    return true;
+}
+
+int removeGame(const char* folder)
+{
+    SuiteGuard guard;
+    if (!guard.held())
+        return kCancelled;
+    Removal removal;
+    InstallLog::Status status = removal.open(folder);
+    if (status != InstallLog::Status::read)
+        return reportBadLog(status, folder);
+    if (!confirmed(folder))
+        return kCancelled;
+    RemovalScreen screen(removal.count());
+    removal.run(RemovalScreen::step, &folder);
+    return report(removal);
+}
+
+int programMain(HINSTANCE instance, const char* commandLine)
+{
+    setAppInstance(instance);
+    MemTrack::enable();
+    InitCommonControls();
+    HwndStack::create();
+    HwndStack::push(nullptr);
+    char folder[MAX_PATH];
+    if (!folderFromCommandLine(commandLine, folder, sizeof folder))
+        fatalError("(UNIN (1)) Uninstall::programMain !folder too long '%.200s'", commandLine);
+    int result = kRemoved; // handed over: the copy in the temp folder reports
+    if (!SelfCopy::runsFrom(folder) || !SelfCopy::handOver(folder))
+        result = loadStringsFrom(folder) ? removeLoadedGame(folder) : kCancelled;
+    SelfCopy::deleteLaterWhenInTemp();
+    HwndStack::pop();
+    HwndStack::destroy();
+    MemTrack::report();
+    return result;
+}
+
+} // namespace Uninstall

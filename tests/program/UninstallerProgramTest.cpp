@@ -1,0 +1,228 @@
+// uninstal.exe as a whole program: its exit codes, the hand-over to a copy of itself when it runs
+// from the game folder, a file held open by another process, and an install killed while copying.
+#include "HwndStck.h"
+#include "MemTrack.h"
+#include "Program.h"
+#include "RegGame.h"
+#include "Sandbox.h"
+#include "SmallGame.h"
+#include "Translate.h"
+#include "UiDriver.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+constexpr const char* kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+
+std::string withoutSlash(const std::string& folder)
+{
+    return folder.substr(0, folder.size() - 1);
+}
+
+// A visible, enabled dialog or box of any process with this caption and, when given, this text.
+HWND waitForBox(const std::string& caption, const std::string& text = "", DWORD timeoutMs = 15000)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
+        for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", caption.c_str()); box;
+             box = FindWindowExA(nullptr, box, "#32770", caption.c_str()))
+            if (IsWindowVisible(box) && IsWindowEnabled(box) && (text.empty() || ui::boxText(box) == text))
+                return box;
+    }
+    return nullptr;
+}
+
+bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20))
+        if (done())
+            return true;
+    return done();
+}
+
+class UninstallerProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        MemTrack::enable();
+        HwndStack::create();
+        HwndStack::push(nullptr);
+        SetCurrentDirectoryA(ui::buildPath("").c_str());
+        ASSERT_TRUE(loadStrings());
+        RegGame::resetToDefaults();
+    }
+    void TearDown() override
+    {
+        RegGame::releaseRecord();
+        freeStrings();
+        HwndStack::destroy();
+    }
+
+    std::string confirmation(const std::string& folder) const
+    {
+        return std::string(getText(171)) + "\r\n\r\n" + folder + "\r\n\r\n" + getText(172);
+    }
+    // The build's uninstaller on a game folder, from the build folder (which holds install.iff).
+    ui::ProgramResult uninstall(ui::ProgramRun& run, const std::string& folder)
+    {
+        return run.run(ui::buildPath("Uninstall\\uninstal.exe"), "\"" + withoutSlash(folder) + "\"",
+                       ui::buildPath(""));
+    }
+
+    sandbox::CleanRegistry registry;
+    sandbox::TempDir dir;
+};
+
+struct ExitCase {
+    const char* name;
+    enum { yes, no, fileInUse, launcherRuns, noLog } what;
+    DWORD exitCode;
+};
+
+class UninstallerExitTest : public UninstallerProgramTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(UninstallerExitTest, ExitCodeSaysHowItEnded)
+{
+    const ExitCase& c = GetParam();
+    sandbox::SmallGame game = sandbox::installSmallGame(dir.path());
+    std::string inUse = game.folder + "data\\a.dat";
+    HANDLE held = INVALID_HANDLE_VALUE; // held by this process, which is another than the uninstaller
+    HANDLE launcher = nullptr;
+    ui::ProgramRun run;
+    std::string caption = getText(170);
+    switch (c.what) {
+    case ExitCase::yes:
+        run.expectBox(caption, confirmation(game.folder), IDYES).expectBox(caption, getText(173), IDOK);
+        break;
+    case ExitCase::no:
+        run.expectBox(caption, confirmation(game.folder), IDNO);
+        break;
+    case ExitCase::fileInUse:
+        held = CreateFileA(inUse.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        run.expectBox(caption, confirmation(game.folder), IDYES)
+            .expectBox(caption,
+                       std::string(getText(174)) + "\r\n\r\n" + inUse + " (" + getText(175) + ")\r\n" +
+                           game.folder + "data (" + getText(176) + ")\r\n" + withoutSlash(game.folder) +
+                           " (" + getText(176) + ")\r\n",
+                       IDOK);
+        break;
+    case ExitCase::launcherRuns:
+        launcher = CreateMutexA(nullptr, TRUE, "KT: Ashkeld Launcher/Installer Mutex");
+        run.expectBox("Notice", "KT: Ashkeld Launcher/Installer Mutex is already running", IDOK);
+        break;
+    case ExitCase::noLog:
+        DeleteFileA((game.folder + "install.log").c_str());
+        run.expectBox(caption,
+                      std::string(getText(179)) + "\r\n\r\n" + game.folder + "\r\n\r\n" + getText(181), IDOK);
+        break;
+    }
+    EXPECT_EQ(uninstall(run, game.folder).exitCode, c.exitCode);
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    if (launcher)
+        CloseHandle(launcher);
+    bool removed = c.what == ExitCase::yes || c.what == ExitCase::fileInUse;
+    EXPECT_EQ(sandbox::fileExists(game.folder + "Ashkeld.exe"), !removed);
+    EXPECT_EQ(sandbox::fileExists(game.shortcut), !removed);
+    EXPECT_EQ(sandbox::keyExists(kGameKey), !removed);
+    EXPECT_EQ(sandbox::fileExists(inUse), c.what != ExitCase::yes); // the file in use is left
+}
+
+const ExitCase kExitCases[] = {
+    {"Removed", ExitCase::yes, 0},         {"Cancelled", ExitCase::no, 1},
+    {"FileInUse", ExitCase::fileInUse, 2}, {"LauncherRunning", ExitCase::launcherRuns, 1},
+    {"MissingLog", ExitCase::noLog, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UninstallerExitTest, ::testing::ValuesIn(kExitCases),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+TEST_F(UninstallerProgramTest, FromTheGameFolderACopyInTheTempFolderRemovesAll)
+{
+    sandbox::SmallGame game = sandbox::installSmallGame(
+        dir.path(), {ui::buildPath("Uninstall\\uninstal.exe"), ui::buildPath("install.iff")});
+    // Started as the launcher and the system's list start it: from the game folder, no arguments.
+    ui::ProgramRun run;
+    EXPECT_EQ(run.run(game.folder + "uninstal.exe", "", game.folder).exitCode, 0u); // handed over at once
+
+    HWND confirm = waitForBox(getText(170), confirmation(game.folder));
+    ASSERT_NE(confirm, nullptr);
+    DWORD copyId = 0;
+    GetWindowThreadProcessId(confirm, &copyId);
+    ui::press(confirm, IDYES);
+    HWND report = waitForBox(getText(170), getText(173));
+    ASSERT_NE(report, nullptr);
+    ui::press(report, IDOK);
+    HANDLE copy = OpenProcess(SYNCHRONIZE, FALSE, copyId);
+    if (copy) {
+        EXPECT_EQ(WaitForSingleObject(copy, 10000), WAIT_OBJECT_0);
+        CloseHandle(copy);
+    }
+    // the uninstaller itself and the folder that held it are gone too
+    EXPECT_TRUE(waitUntil([&] { return !sandbox::fileExists(game.folder); })) << game.folder;
+    EXPECT_FALSE(sandbox::fileExists(game.shortcut));
+    EXPECT_FALSE(sandbox::keyExists(kGameKey));
+    EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
+}
+
+TEST_F(UninstallerProgramTest, InstallKilledWhileCopyingLeavesALogTheUninstallerUses)
+{
+    sandbox::clearCdDrives();
+    std::string disc = sandbox::cdRoot(0);
+    const char* list = "data\\a.dat data\r\ndata\\big.dat data\r\ndata\\c.dat data\r\nAshkeld.exe \"\"\r\n";
+    for (const char* name : {"minimum.cfg", "medium.cfg", "maximum.cfg"})
+        sandbox::writeFile(disc + "install\\" + name, list);
+    sandbox::writeFile(disc + "install\\programs.cfg", "// nothing for the Start menu\r\n");
+    sandbox::writeFile(disc + "data\\a.dat", std::string(1000, 'a'));
+    sandbox::writeFile(disc + "data\\big.dat", std::string(96 << 20, 'b')); // copying takes a while
+    sandbox::writeFile(disc + "data\\c.dat", "c");
+    sandbox::writeFile(disc + "Ashkeld.exe", "game");
+    std::string folder = dir.file("Game\\");
+    RegGame::setInstallDirectory(folder.c_str()); // proposed by the options dialog
+    RegGame::save();
+
+    // The launcher started as the player starts it, its windows driven from here.
+    std::string launcher = ui::buildPath("Launcher.exe");
+    std::string commandLine = "\"" + launcher + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(launcher.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               ui::buildPath("").c_str(), &startup, &process));
+    CloseHandle(process.hThread);
+    HWND main = waitForBox(getText(70));
+    ui::press(main, IDC_INSTALL_PLAY);
+    HWND options = waitForBox(getText(82));
+    EXPECT_EQ(ui::itemText(options, IDC_OPT_DIRECTORY), folder);
+    ui::press(options, IDC_OPT_INSTALL);
+    HWND create = waitForBox(getText(41), folder);
+    ui::press(create, IDYES);
+    // killed once the log names the big file, which is then being copied
+    bool named = waitUntil(
+        [&] { return sandbox::readFile(folder + "install.log").find("big.dat") != std::string::npos; },
+        60000);
+    TerminateProcess(process.hProcess, 9);
+    WaitForSingleObject(process.hProcess, 10000);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(exitCode, 9u);
+    std::string log = sandbox::readFile(folder + "install.log");
+    EXPECT_EQ(log.find("Ashkeld.exe"), std::string::npos) << log; // killed before the end of the list
+    EXPECT_TRUE(sandbox::fileExists(folder + "data\\a.dat"));
+
+    ui::ProgramRun run;
+    run.expectBox(getText(170), confirmation(folder), IDYES).expectBox(getText(170), getText(173), IDOK);
+    EXPECT_EQ(uninstall(run, folder).exitCode, 0u);
+    EXPECT_FALSE(sandbox::fileExists(folder)); // the copied files, the partial one and the folder
+    sandbox::clearCdDrives();
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// The install log: what the copy records and in which form, how a log is continued and checked,
+// and the removal of what a log names, in a private temp folder and registry.
+#include "InstLog.h"
+
+#include "FileXFer.h"
+#include "HwndStck.h"
+#include "MemTrack.h"
+#include "Program.h"
+#include "RegGame.h"
+#include "Removal.h"
+#include "Sandbox.h"
+#include "Translate.h"
+#include "UiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kHeaderLine = "Talvorn Ashkeld OEM install log 1\r\n";
+constexpr const char* kGameKeyText = "HKEY_LOCAL_MACHINE\\Software\\Brightmoor\\Talvorn Ashkeld OEM";
+constexpr const char* kUninstallKeyText =
+    "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+
+std::string withoutSlash(const std::string& folder)
+{
+    return folder.substr(0, folder.size() - 1);
+}
+
+class InstLogTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        MemTrack::enable();
+        HwndStack::create();
+        HwndStack::push(nullptr);
+        SetCurrentDirectoryA(ui::buildPath("").c_str());
+        ASSERT_TRUE(loadStrings());
+        RegGame::resetToDefaults();
+        game = dir.file("Games\\Ashkeld\\");
+        CreateDirectoryA(dir.file("Games").c_str(), nullptr); // there before: never the install's
+        sandbox::writeFile(dir.file("disc\\a.dat"), "aaa");
+        sandbox::writeFile(dir.file("disc\\b.dat"), "bbbb");
+    }
+    void TearDown() override
+    {
+        InstallLog::end();
+        RegGame::releaseRecord();
+        freeStrings();
+        HwndStack::destroy();
+    }
+
+    std::string log() const { return sandbox::readFile(game + "install.log"); }
+    bool copy(const char* source, const std::string& destination)
+    {
+        return FileTransfer::copyFile(dir.file(source).c_str(), destination.c_str(), true);
+    }
+    // The game folder made, two files copied into it and a folder below it.
+    void recordSmallInstall()
+    {
+        InstallLog::begin(game.c_str());
+        ASSERT_TRUE(FileTransfer::createDirectories(game.c_str()));
+        ASSERT_TRUE(copy("disc\\a.dat", game + "a.dat"));
+        ASSERT_TRUE(copy("disc\\b.dat", game + "data\\b.dat"));
+        InstallLog::end();
+    }
+
+    sandbox::CleanRegistry registry;
+    sandbox::TempDir dir;
+    std::string game;
+};
+
+TEST_F(InstLogTest, CopyRecordsEachNewFolderAndFileBeforeMakingIt)
+{
+    recordSmallInstall();
+    EXPECT_EQ(log(), std::string(kHeaderLine) + "folder " + withoutSlash(game) + "\r\nfile " + game +
+                         "a.dat\r\nfolder " + game + "data\r\nfile " + game + "data\\b.dat\r\n");
+}
+
+TEST_F(InstLogTest, AFileInTheWayIsNamedOnlyOnceReplaced)
+{
+    std::string mine = game + "a.dat";
+    sandbox::writeFile(mine, "the player's");
+    HANDLE held =
+        CreateFileA(mine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ui::UiDriver driver;
+    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + dir.file("disc\\a.dat") + ")",
+                     IDOK);
+    InstallLog::begin(game.c_str());
+    EXPECT_FALSE(copy("disc\\a.dat", mine)); // in use: not replaced
+    CloseHandle(held);
+    ASSERT_TRUE(copy("disc\\b.dat", game + "b.dat"));
+    EXPECT_EQ(log(), std::string(kHeaderLine) + "file " + game + "b.dat\r\n"); // never the player's file
+    ASSERT_TRUE(copy("disc\\a.dat", mine));
+    InstallLog::end();
+    EXPECT_EQ(log(),
+              std::string(kHeaderLine) + "file " + game + "b.dat\r\nfile " + mine + "\r\n"); // replaced
+}
+
+TEST_F(InstLogTest, NothingIsRecordedOutsideARecording)
+{
+    ASSERT_TRUE(copy("disc\\a.dat", game + "a.dat"));
+    EXPECT_FALSE(InstallLog::recording());
+    EXPECT_FALSE(sandbox::fileExists(game + "install.log"));
+}
+
+TEST_F(InstLogTest, ALaterInstallContinuesTheLogAfterItsLastCompleteLine)
+{
+    recordSmallInstall();
+    std::string first = log();
+    sandbox::writeFile(game + "install.log", first + "file C:\\cut sh"); // a write cut short
+    InstallLog::begin(game.c_str());
+    ASSERT_TRUE(InstallLog::recordKey(InstallLog::Item::gameRecord));
+    InstallLog::end();
+    EXPECT_EQ(log(), first + "record " + kGameKeyText + "\r\n");
+}
+
+TEST_F(InstLogTest, LinesHeldUntilTheFolderExists)
+{
+    InstallLog::begin(game.c_str());
+    EXPECT_FALSE(InstallLog::record(InstallLog::Item::shortcut, "C:\\Desktop\\Ashkeld.lnk")); // no folder yet
+    CreateDirectoryA(withoutSlash(game).c_str(), nullptr);
+    EXPECT_TRUE(InstallLog::recordKey(InstallLog::Item::uninstallEntry));
+    InstallLog::end();
+    EXPECT_EQ(log(), std::string(kHeaderLine) + "shortcut C:\\Desktop\\Ashkeld.lnk\r\nuninstall " +
+                         kUninstallKeyText + "\r\n");
+}
+
+struct LogCase {
+    const char* name;
+    const char* body; // after the header line, unless it starts with '!'
+    InstallLog::Status status;
+    int count;
+};
+
+class LogCheckTest : public InstLogTest, public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(LogCheckTest, ReadsOnlyAWholeValidLog)
+{
+    const LogCase& c = GetParam();
+    std::string body = c.body;
+    std::string text = body[0] == '!' ? body.substr(1) : kHeaderLine + body;
+    sandbox::writeFile(dir.file("install.log"), text);
+    InstallLog::Contents contents;
+    EXPECT_EQ(contents.read(dir.file("install.log").c_str()), c.status);
+    EXPECT_EQ(contents.count(), c.count);
+}
+
+const LogCase kLogCases[] = {
+    {"HeaderOnly", "", InstallLog::Status::read, 0},
+    {"EveryKind",
+     "folder C:\\G\r\nfile C:\\G\\a b.dat\r\nshortcut c:\\L\\x.lnk\r\nrecord "
+     "HKEY_LOCAL_MACHINE\\Software\\Brightmoor\\Talvorn Ashkeld OEM\r\nuninstall "
+     "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM\r\n",
+     InstallLog::Status::read, 5},
+    {"CutShortLastLineLeftOut", "file C:\\G\\a.dat\r\nfile C:\\G\\b.d", InstallLog::Status::read, 1},
+    {"OtherHeader", "!Some other log\r\nfile C:\\G\\a.dat\r\n", InstallLog::Status::damaged, 0},
+    {"HeaderCutShort", "!Talvorn Ashkeld OEM inst", InstallLog::Status::damaged, 0},
+    {"UnknownKind", "directory C:\\G\r\n", InstallLog::Status::damaged, 0},
+    {"RelativePath", "file G\\a.dat\r\n", InstallLog::Status::damaged, 0},
+    {"DriveRoot", "folder C:\\\r\n", InstallLog::Status::damaged, 0},
+    {"ParentStep", "file C:\\G\\..\\Windows\\win.ini\r\n", InstallLog::Status::damaged, 0},
+    {"BareLineFeeds", "file C:\\G\\a.dat\nfile C:\\G\\b.dat\r\n", InstallLog::Status::damaged, 0},
+    {"OtherRegistryKey", "record HKEY_LOCAL_MACHINE\\Software\\Microsoft\r\n", InstallLog::Status::damaged,
+     0},
+    {"NoSpace", "file\r\n", InstallLog::Status::damaged, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Logs, LogCheckTest, ::testing::ValuesIn(kLogCases),
+                         [](const ::testing::TestParamInfo<LogCase>& info) { return info.param.name; });
+
+TEST_F(InstLogTest, MissingLogAndNulByte)
+{
+    InstallLog::Contents contents;
+    EXPECT_EQ(contents.read(dir.file("install.log").c_str()), InstallLog::Status::missing);
+    sandbox::writeFile(dir.file("install.log"), std::string(kHeaderLine) + "file C:\\G\\a" + '\0' + "b\r\n");
+    EXPECT_EQ(contents.read(dir.file("install.log").c_str()), InstallLog::Status::damaged);
+}
+
+class RemovalTest : public InstLogTest {};
+
+TEST_F(RemovalTest, RemovesEveryLoggedItemAndTheLog)
+{
+    recordSmallInstall();
+    SetFileAttributesA((game + "a.dat").c_str(), FILE_ATTRIBUTE_READONLY); // cleared before deleting
+    Removal removal;
+    ASSERT_EQ(removal.open(game.c_str()), InstallLog::Status::read);
+    std::vector<std::string> steps;
+    removal.run(
+        [](void* context, int done, int total, const char* path) {
+            static_cast<std::vector<std::string>*>(context)->push_back(std::to_string(done) + "/" +
+                                                                       std::to_string(total) + " " + path);
+        },
+        &steps);
+    EXPECT_EQ(removal.leftCount(), 0);
+    EXPECT_FALSE(sandbox::fileExists(withoutSlash(game))); // the folder went with the log in it
+    EXPECT_TRUE(sandbox::fileExists(dir.file("Games")));   // there before: stays
+    // newest first, then the end
+    std::vector<std::string> expected = {"0/4 " + game + "data\\b.dat", "1/4 " + game + "data",
+                                         "2/4 " + game + "a.dat", "3/4 " + withoutSlash(game), "4/4 "};
+    EXPECT_EQ(steps, expected);
+}
+
+TEST_F(RemovalTest, KeepsWhatThePlayerAddedAndAFileInUse)
+{
+    recordSmallInstall();
+    sandbox::writeFile(game + "data\\save1.sav", "my game"); // the player's own file
+    HANDLE held = CreateFileA((game + "a.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Removal removal;
+    ASSERT_EQ(removal.open(game.c_str()), InstallLog::Status::read);
+    removal.run();
+    CloseHandle(held);
+    ASSERT_EQ(removal.leftCount(), 3);
+    // in the order met: the player's folder, the file in use, the game folder holding both
+    EXPECT_EQ(removal.left(0).path, game + "data");
+    EXPECT_EQ(removal.left(0).reason, Removal::Reason::notEmpty);
+    EXPECT_EQ(removal.left(1).path, game + "a.dat");
+    EXPECT_EQ(removal.left(1).reason, Removal::Reason::inUse);
+    EXPECT_EQ(removal.left(2).reason, Removal::Reason::notEmpty);
+    EXPECT_EQ(sandbox::readFile(game + "data\\save1.sav"), "my game");
+    EXPECT_FALSE(sandbox::fileExists(game + "data\\b.dat"));
+    // the log now names only what is left, in install order
+    EXPECT_EQ(log(), std::string(kHeaderLine) + "folder " + withoutSlash(game) + "\r\nfile " + game +
+                         "a.dat\r\nfolder " + game + "data\r\n");
+}
+
+TEST_F(RemovalTest, RegistryItemsGoLikeTheRecordDeletion)
+{
+    RegGame::setInstallDirectory(game.c_str());
+    RegGame::save();
+    RegGame::createUninstallEntry();
+    InstallLog::begin(game.c_str());
+    CreateDirectoryA(withoutSlash(game).c_str(), nullptr);
+    ASSERT_TRUE(InstallLog::recordKey(InstallLog::Item::gameRecord));
+    ASSERT_TRUE(InstallLog::recordKey(InstallLog::Item::uninstallEntry));
+    InstallLog::end();
+    EXPECT_TRUE(removeInstalledItems(game.c_str()));
+    EXPECT_FALSE(sandbox::keyExists("Software\\Brightmoor")); // the publisher key was left empty
+    EXPECT_FALSE(
+        sandbox::keyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM"));
+}
+
+TEST_F(RemovalTest, NoLogOrADamagedLogRemovesNothing)
+{
+    recordSmallInstall();
+    std::string valid = log();
+    sandbox::writeFile(game + "install.log", valid + "file relative\\path\r\n");
+    Removal removal;
+    EXPECT_EQ(removal.open(game.c_str()), InstallLog::Status::damaged);
+    EXPECT_EQ(removal.count(), 0);
+    DeleteFileA((game + "install.log").c_str());
+    EXPECT_EQ(removal.open(game.c_str()), InstallLog::Status::missing);
+    EXPECT_FALSE(removeInstalledItems(game.c_str()));
+    EXPECT_TRUE(sandbox::fileExists(game + "a.dat"));
+    EXPECT_TRUE(sandbox::fileExists(game + "data\\b.dat"));
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// The uninstaller's removal run in-process: confirmation, progress and report word for word,
+// what goes and what stays, the guard, a missing or damaged log, and the folder it is given.
+#include "Uninst.h"
+
+#include "HwndStck.h"
+#include "MemTrack.h"
+#include "PB.h"
+#include "Program.h"
+#include "RegGame.h"
+#include "Sandbox.h"
+#include "SmallGame.h"
+#include "Translate.h"
+#include "UiDriver.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+constexpr const char* kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+
+std::string withoutSlash(const std::string& folder)
+{
+    return folder.substr(0, folder.size() - 1);
+}
+
+class UninstallerTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        MemTrack::enable();
+        InitCommonControls();
+        HwndStack::create();
+        HwndStack::push(nullptr);
+        SetCurrentDirectoryA(ui::buildPath("").c_str());
+        ASSERT_TRUE(loadStrings());
+        RegGame::resetToDefaults();
+        game = sandbox::installSmallGame(dir.path());
+        RegGame::resetToDefaults();
+    }
+    void TearDown() override
+    {
+        RegGame::releaseRecord();
+        freeStrings();
+        HwndStack::destroy();
+    }
+
+    std::string confirmation() const
+    {
+        return std::string(getText(171)) + "\r\n\r\n" + game.folder + "\r\n\r\n" + getText(172);
+    }
+    void expectConfirmation(int button) { driver.expectBox(getText(170), confirmation(), button); }
+    // The report, over the progress dialog that has reached its end.
+    void expectReport(const std::string& text)
+    {
+        driver.expect(getText(170), [text](HWND box) {
+            EXPECT_EQ(ui::boxText(box), text);
+            HWND progress = PB::window();
+            EXPECT_EQ(ui::windowText(progress), getText(182));
+            EXPECT_EQ(ui::itemText(progress, IDC_PB_HEADING), getText(183));
+            EXPECT_EQ(ui::itemText(progress, IDC_PB_TEXT4), getText(187));
+            EXPECT_EQ(SendDlgItemMessageA(progress, IDC_PB_BAR, PBM_GETPOS, 0, 0), 7); // all seven items
+            ui::press(box, IDOK);
+        });
+    }
+    void expectAllStays() const
+    {
+        for (const std::string& file : game.files)
+            EXPECT_TRUE(sandbox::fileExists(file)) << file;
+        EXPECT_TRUE(sandbox::fileExists(game.shortcut));
+        EXPECT_TRUE(sandbox::keyExists(kGameKey));
+        EXPECT_TRUE(sandbox::keyExists(kUninstallKey));
+    }
+
+    sandbox::CleanRegistry registry;
+    sandbox::TempDir dir;
+    sandbox::SmallGame game;
+    ui::UiDriver driver;
+};
+
+enum class Extra { none, playerFile, fileInUse };
+
+struct RemovalCase {
+    const char* name;
+    Extra extra;
+    int exitCode;
+};
+
+class UninstallerRemovalTest : public UninstallerTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(UninstallerRemovalTest, RemovesWhatTheLogNamesAndReportsWhatIsLeft)
+{
+    const RemovalCase& c = GetParam();
+    std::string save = game.folder + "saves\\slot1.sav";
+    std::string used = game.folder + "data\\a.dat";
+    HANDLE held = INVALID_HANDLE_VALUE;
+    std::string report = getText(173);
+    if (c.extra == Extra::playerFile) {
+        sandbox::writeFile(save, "my game");
+        report = std::string(getText(174)) + "\r\n\r\n" + withoutSlash(game.folder) + " (" + getText(176) +
+                 ")\r\n";
+    } else if (c.extra == Extra::fileInUse) {
+        held = CreateFileA(used.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        report = std::string(getText(174)) + "\r\n\r\n" + used + " (" + getText(175) + ")\r\n" + game.folder +
+                 "data (" + getText(176) + ")\r\n" + withoutSlash(game.folder) + " (" + getText(176) +
+                 ")\r\n";
+    }
+    expectConfirmation(IDYES);
+    expectReport(report);
+    unsigned live = MemTrack::liveBytes();
+    EXPECT_EQ(Uninstall::removeGame(game.folder.c_str()), c.exitCode);
+    EXPECT_EQ(MemTrack::liveBytes(), live); // the log, the list of what is left and the paths were released
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    // the shortcut, both keys and the publisher key go in every case
+    EXPECT_FALSE(sandbox::fileExists(game.shortcut));
+    EXPECT_TRUE(sandbox::fileExists(dir.file("Desktop"))); // there before
+    EXPECT_FALSE(sandbox::keyExists("Software\\Brightmoor"));
+    EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
+    EXPECT_FALSE(sandbox::fileExists(game.folder + "Ashkeld.exe"));
+    EXPECT_EQ(sandbox::fileExists(game.folder), c.extra != Extra::none);
+    if (c.extra == Extra::playerFile)
+        EXPECT_EQ(sandbox::readFile(save), "my game");
+    EXPECT_EQ(RegGame::record().installed, 0);
+}
+
+const RemovalCase kRemovalCases[] = {
+    {"Everything", Extra::none, Uninstall::kRemoved},
+    {"PlayersFileKeptWithItsFolders", Extra::playerFile, Uninstall::kItemsLeft},
+    {"FileInUseLeft", Extra::fileInUse, Uninstall::kItemsLeft},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UninstallerRemovalTest, ::testing::ValuesIn(kRemovalCases),
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) { return info.param.name; });
+
+TEST_F(UninstallerTest, NoAtTheConfirmationChangesNothing)
+{
+    std::string log = sandbox::readFile(game.folder + "install.log");
+    expectConfirmation(IDNO);
+    EXPECT_EQ(Uninstall::removeGame(game.folder.c_str()), Uninstall::kCancelled);
+    expectAllStays();
+    EXPECT_EQ(sandbox::readFile(game.folder + "install.log"), log);
+}
+
+TEST_F(UninstallerTest, GuardRefusesWhileTheLauncherRuns)
+{
+    HANDLE launcher = CreateMutexA(nullptr, TRUE, "KT: Ashkeld Launcher/Installer Mutex");
+    driver.expectBox("Notice", "KT: Ashkeld Launcher/Installer Mutex is already running", IDOK);
+    EXPECT_EQ(Uninstall::removeGame(game.folder.c_str()), Uninstall::kCancelled);
+    CloseHandle(launcher);
+    expectAllStays();
+}
+
+struct BadLogCase {
+    const char* name;
+    const char* content; // null: no log at all
+    int firstLine;
+};
+
+class UninstallerBadLogTest : public UninstallerTest, public ::testing::WithParamInterface<BadLogCase> {};
+
+TEST_P(UninstallerBadLogTest, RemovesNothingAndSaysWhy)
+{
+    const BadLogCase& c = GetParam();
+    std::string log = game.folder + "install.log";
+    if (c.content)
+        sandbox::writeFile(log, sandbox::readFile(log) + c.content);
+    else
+        DeleteFileA(log.c_str());
+    driver.expectBox(getText(170),
+                     std::string(getText(c.firstLine)) + "\r\n\r\n" + game.folder + "\r\n\r\n" + getText(181),
+                     IDOK);
+    EXPECT_EQ(Uninstall::removeGame(game.folder.c_str()), Uninstall::kFailed);
+    expectAllStays();
+}
+
+const BadLogCase kBadLogCases[] = {
+    {"Missing", nullptr, 179},
+    {"ForeignLine", "file C:\\Windows\\..\\Windows\\win.ini\r\n", 180},
+    {"UnknownItem", "service Ashkeld\r\n", 180},
+};
+
+INSTANTIATE_TEST_SUITE_P(Logs, UninstallerBadLogTest, ::testing::ValuesIn(kBadLogCases),
+                         [](const ::testing::TestParamInfo<BadLogCase>& info) { return info.param.name; });
+
+TEST(UninstallerFolderTest, CommandLineNamesTheFolder)
+{
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(sizeof current, current);
+    const struct {
+        const char* commandLine;
+        std::string folder;
+    } cases[] = {
+        {"", std::string(current) + "\\"},
+        {"  ", std::string(current) + "\\"},
+        {"\"C:\\Games\\Ashkeld OEM\"", "C:\\Games\\Ashkeld OEM\\"},
+        {"C:\\Games\\Ashkeld OEM\\ ", "C:\\Games\\Ashkeld OEM\\"},
+        {"\"C:\\Games\\Ashkeld OEM\\\" ignored", "C:\\Games\\Ashkeld OEM\\"},
+        {"C:\\Games\\Old\\..\\Ashkeld OEM", "C:\\Games\\Ashkeld OEM\\"},
+    };
+    for (const auto& c : cases) {
+        char folder[MAX_PATH] = "canary";
+        EXPECT_TRUE(Uninstall::folderFromCommandLine(c.commandLine, folder, sizeof folder)) << c.commandLine;
+        EXPECT_EQ(std::string(folder), c.folder) << c.commandLine;
+    }
+    std::string tooLong = "C:\\" + std::string(300, 'x');
+    char folder[MAX_PATH];
+    EXPECT_FALSE(Uninstall::folderFromCommandLine(tooLong.c_str(), folder, sizeof folder));
+}
+
+} // namespace

@@ -88,7 +88,7 @@ class Progress : public FileTransfer::CopyMonitor {
     bool written(uint32_t bytes) override
     {
         PB::addBytes(bytes);
-        return true;
+        return !PB::cancelled(); // the player stopped the install: the file in hand is left
     }
 
     void finished() { ++done_; }

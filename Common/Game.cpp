@@ -35,6 +35,7 @@ constexpr const char* kStartMenuLink = "Talvorn Ashkeld.lnk";
 constexpr const char* kGameName = "Ashkeld.exe";
 constexpr const char* kDesktopLink = "Ashkeld.lnk";
 constexpr int kIncompleteInstallString = 162;
+constexpr int kCancelledInstallString = 165;
 constexpr size_t kSourcePathSize = 256;
 const LPCSTR kWaitCursor = MAKEINTRESOURCEA(32514); // the system's IDC_WAIT
 
@@ -208,6 +209,7 @@ class CopyScreen {
         PB::run(appInstance(), owner_);
         PB::setTitle(getText(12));
         PB::setByteRange(totalBytes);
+        PB::offerCancel();
     }
     ~CopyScreen()
     {
@@ -279,7 +281,8 @@ void recordInstallation()
 
 // What runs on a thread of its own while the progress dialog shows: the two copy passes (the
 // game's files into the install directory, then the program-group files, the file counter
-// running on across both) and, when both succeeded, the shortcuts and the record.
+// running on across both) and, when both succeeded, the shortcuts and the record. Cancel in the
+// progress dialog stops it at once.
 struct CopyStage {
     ConfigParser& gameList;
     ConfigParser& programList;
@@ -294,8 +297,9 @@ void runCopyStage(void* context)
 {
     CopyStage& stage = *static_cast<CopyStage*>(context);
     bool gameCopied = stage.gameList.copyAll(stage.gameRoot, g_state.chosenDirectory, &stage.counter);
-    bool programsCopied = stage.programList.copyAll(stage.programRoot, stage.groupPath, &stage.counter);
-    stage.copied = gameCopied && programsCopied;
+    bool programsCopied =
+        !PB::cancelled() && stage.programList.copyAll(stage.programRoot, stage.groupPath, &stage.counter);
+    stage.copied = gameCopied && programsCopied && !PB::cancelled();
     if (!stage.copied)
         return;
     createStartMenuShortcut(stage.groupPath);
@@ -304,17 +308,20 @@ void runCopyStage(void* context)
         createDesktopShortcut();
 }
 
-// Copies both lists under the progress dialog, whose thread keeps it answering meanwhile; false
-// when a copy pass failed.
-bool copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* listPath, char* sourcePath,
-                   const char* groupPath)
+enum class Copied { all, failed, cancelled };
+
+// Copies both lists under the progress dialog, whose thread keeps it answering meanwhile.
+Copied copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* listPath, char* sourcePath,
+                     const char* groupPath)
 {
     CopyScreen screen(gameList.totalSize + programList.totalSize);
     cutAfterFirstBackslash(listPath);
     cutAfterFirstBackslash(sourcePath);
     CopyStage stage{gameList, programList, listPath, sourcePath, groupPath};
     UiThread::runBeside(runCopyStage, &stage);
-    return stage.copied;
+    if (PB::cancelled())
+        return Copied::cancelled; // even when the last file was done while the player was asked
+    return stage.copied ? Copied::all : Copied::failed;
 }
 
 bool loadListsAndCheckSpace(ConfigParser& gameList, ConfigParser& programList, char* listPath,
@@ -348,6 +355,7 @@ void removeWhatTheInstallMade()
 {
     InstallLog::end();
     removeInstalledItems(g_state.chosenDirectory);
+    RegGame::setInstalled(0); // recorded already when Cancel was confirmed after the last file
 }
 
 bool installChosen(ConfigParser& gameList, ConfigParser& programList)
@@ -361,10 +369,14 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
     TrackedText groupPath(MT_TEXT(Game::kDirectoryBufferSize));
     if (!loadListsAndCheckSpace(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
         return false;
-    if (copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
+    Copied copied = copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
+    if (copied == Copied::all)
         return true;
     removeWhatTheInstallMade();
-    messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
+    if (copied == Copied::cancelled)
+        messageTextArgs(getText(10), MB_OK | MB_ICONINFORMATION, "%s", getText(kCancelledInstallString));
+    else
+        messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
     return false;
 }
 

@@ -18,6 +18,11 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 100; // ten times a second: each refresh repaints
 constexpr uint64_t kLargestBarValue = 0x7FFFFFFF;
 constexpr size_t kStatusSize = 1024;
+constexpr int kCancelText = 163;
+constexpr int kCancelQuestion = 164;
+constexpr int kGameName = 10;
+constexpr int kHeightWithoutCancel = 210; // dialog units: the dialog down to below the bar
+constexpr int kHeightWithCancel = 226;    // and down to below the Cancel button
 
 HWND g_dialog = nullptr;
 HWND g_bar = nullptr;
@@ -35,6 +40,8 @@ struct Pending {
 };
 Pending g_pending;
 std::atomic<uint64_t> g_bytes{0};
+std::atomic<bool> g_cancelled{false};
+bool g_asking = false; // the Cancel question is open
 
 // The five fixed texts and the strings they show: the installer's unless set otherwise.
 constexpr int kFixedControls[PB::kTextCount] = {IDC_PB_HEADING, IDC_PB_TEXT1, IDC_PB_TEXT2, IDC_PB_TEXT3,
@@ -100,6 +107,35 @@ void handOverPosition(int position)
     g_pending.positionChanged = true;
 }
 
+// The dialog's client area made as high as the given dialog units, keeping its width.
+void fitHeight(HWND dialog, int dialogUnits)
+{
+    RECT height{0, 0, 0, dialogUnits};
+    MapDialogRect(dialog, &height);
+    RECT client;
+    GetClientRect(dialog, &client);
+    RECT window{0, 0, client.right, height.bottom};
+    AdjustWindowRectEx(&window, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
+    SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left, window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Cancel pressed: asks first, owned by the dialog, and only once at a time.
+void onCancel()
+{
+    if (g_asking || g_cancelled)
+        return;
+    g_asking = true;
+    int answer = MessageBoxA(g_dialog, getText(kCancelQuestion), getText(kGameName),
+                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    g_asking = false;
+    if (answer != IDYES || !g_dialog)
+        return;
+    g_cancelled = true;
+    EnableWindow(GetDlgItem(g_dialog, IDC_PB_CANCEL), FALSE);
+}
+
 void initialise(HWND dialog)
 {
     g_dialog = dialog;
@@ -109,10 +145,13 @@ void initialise(HWND dialog)
     g_byteShift = 0;
     g_bytes = 0;
     g_fixedShown = false;
+    g_cancelled = false;
+    g_asking = false;
     {
         SectionLock lock(g_pending.lock);
         g_pending.statusChanged = g_pending.positionChanged = false;
     }
+    fitHeight(dialog, kHeightWithoutCancel); // the Cancel button's strip only when it is offered
     centerWindow(dialog);
     ShowWindow(dialog, SW_SHOWNORMAL);
     EnableWindow(dialog, FALSE); // takes no input unless a Cancel button is offered
@@ -200,10 +239,29 @@ void addBytes(uint64_t bytes)
         setPos(barValue(g_bytes += bytes));
 }
 
+void offerCancel()
+{
+    if (!g_dialog)
+        return;
+    HWND button = GetDlgItem(g_dialog, IDC_PB_CANCEL);
+    SetWindowTextA(button, getText(kCancelText));
+    fitHeight(g_dialog, kHeightWithCancel);
+    centerWindow(g_dialog);
+    ShowWindow(button, SW_SHOWNORMAL);
+    EnableWindow(g_dialog, TRUE);
+}
+
+bool cancelled()
+{
+    return g_cancelled;
+}
+
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_INITDIALOG)
         initialise(dialog);
+    else if (message == WM_COMMAND && LOWORD(wParam) == IDC_PB_CANCEL && HIWORD(wParam) == BN_CLICKED)
+        onCancel();
     else if (message == WM_TIMER && wParam == kRefreshTimer && dialog == g_dialog)
         refresh();
     else if (message == WM_DESTROY && dialog == g_dialog)

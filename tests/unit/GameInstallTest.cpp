@@ -445,6 +445,41 @@ TEST_F(GameInstallTest, InstallOverAnEarlierInstallKeepsOneLogThatRemovesEveryth
     EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
 }
 
+// Cancel while a large file is copied: No goes on to a complete install; Yes stops the copy,
+// removes everything the install made and says that the game was not installed.
+TEST_F(GameInstallTest, CancelAsksAndYesLeavesNothingOfTheGame)
+{
+    sandbox::writeFile(disc("install\\maximum.cfg"),
+                       "data\\a.dat data\ndata\\big.dat data\nAshkeld.exe \"\"\n");
+    sandbox::writeFile(disc("data\\big.dat"), std::string(128 << 20, 'b'));
+    const int kAnswers[] = {IDNO, IDYES};
+    for (int answer : kAnswers) {
+        SCOPED_TRACE(answer);
+        sandbox::CleanRegistry::wipe();
+        expectOptionsAndInstall();
+        driver.expect(getText(12), [](HWND progress) { ui::press(progress, IDC_PB_CANCEL); });
+        driver.expectBox(getText(10), getText(164), answer);
+        if (answer == IDYES)
+            driver.expectBox(getText(10), getText(165), IDOK);
+        bool installed = Game::install();
+        EXPECT_TRUE(driver.allMet());
+        EXPECT_EQ(installed, answer == IDNO);
+        EXPECT_EQ(sandbox::fileExists(installDirectory + "data\\big.dat"), answer == IDNO);
+        EXPECT_EQ(sandbox::fileExists(installDirectory), answer == IDNO); // the folder, the log, all of it
+        EXPECT_EQ(sandbox::fileExists(programGroup()), answer == IDNO);
+        EXPECT_EQ(sandbox::fileExists(dir.file("Desktop\\Ashkeld.lnk")), answer == IDNO);
+        EXPECT_EQ(sandbox::keyExists(kUninstallKey), answer == IDNO);
+        EXPECT_EQ(RegGame::record().installed, answer == IDNO ? 1 : 0);
+        EXPECT_TRUE(IsWindowVisible(main));
+        if (answer == IDNO) { // uninstalled again by hand for the next round
+            sandbox::removeTree(installDirectory);
+            sandbox::removeTree(dir.file("Programs\\"));
+            DeleteFileA(dir.file("Desktop\\Ashkeld.lnk").c_str());
+            RegGame::setInstalled(0);
+        }
+    }
+}
+
 class GamePlayTest : public GameInstallTest {};
 
 TEST_F(GamePlayTest, PlayWaitsForTheGameWithTheOwnerHidden)

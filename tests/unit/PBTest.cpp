@@ -3,6 +3,7 @@
 #include "PB.h"
 
 #include "MemTrack.h"
+#include "Program.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -110,6 +111,7 @@ const ControlRow kControls[] = {
     {1040, "STATIC", kChild | SS_LEFT | WS_GROUP, 15, 136, 247, 33},
     {1007, "STATIC", kChild | SS_LEFT | WS_GROUP, 6, 176, 265, 8},
     {1006, "msctls_progress32", kChild | WS_BORDER, 6, 189, 265, 14},
+    {1041, "BUTTON", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 111, 207, 55, 14}, // Cancel, shown when offered
 };
 
 class PBTest : public ::testing::Test {
@@ -149,7 +151,7 @@ TEST_F(PBTest, TemplateMatchesItsTable)
     // Popup with caption and modal frame, no system menu and so no close box.
     EXPECT_EQ(dialog.style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
     EXPECT_EQ(dialog.cx, 277);
-    EXPECT_EQ(dialog.cy, 210);
+    EXPECT_EQ(dialog.cy, 226);
     EXPECT_EQ(dialog.caption, "Installing...");
     EXPECT_EQ(dialog.pointSize, 8);
     EXPECT_EQ(dialog.font, "MS Sans Serif");
@@ -257,6 +259,54 @@ TEST_F(PBTest, AnotherThreadsUpdatesAreShownByTheDialogsThread)
     EXPECT_TRUE(driver.pumpUntil([&] { return bar(PBM_GETPOS) == 400; }));
     EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "movies\\intro.avi");
     EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_HEADING), getText(142));
+}
+
+// The Cancel button below the bar, whole inside the dialog once offered and hidden until then.
+TEST_F(PBTest, CancelAsksFirstAndOnlyYesCancels)
+{
+    SetCurrentDirectoryA(ui::buildPath("").c_str());
+    ASSERT_TRUE(loadStrings());
+    PB::run(instance, makeHiddenParent());
+    HWND dialog = PB::window();
+    HWND button = GetDlgItem(dialog, IDC_PB_CANCEL);
+    EXPECT_FALSE(IsWindowVisible(button));
+    RECT before;
+    GetWindowRect(dialog, &before);
+    PB::offerCancel();
+    EXPECT_TRUE(IsWindowVisible(button));
+    EXPECT_TRUE(IsWindowEnabled(dialog)); // it can be moved, and Cancel pressed
+    EXPECT_EQ(ui::windowText(button), getText(163));
+    RECT client, place, after;
+    GetClientRect(dialog, &client);
+    GetWindowRect(button, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_LT(place.bottom, client.bottom); // not clipped
+    GetWindowRect(dialog, &after);
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_NEAR((after.top + after.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1); // centred again
+    SendMessageA(dialog, WM_CLOSE, 0, 0); // Escape and the close request do nothing
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_FALSE(PB::cancelled());
+    const int kAnswers[] = {IDNO, IDYES};
+    for (int answer : kAnswers) {
+        SCOPED_TRACE(answer);
+        ui::UiDriver driver;
+        driver.tolerate(ui::windowText(dialog));
+        driver.expect(getText(10), [answer, dialog](HWND box) {
+            EXPECT_EQ(ui::boxText(box), getText(164));
+            EXPECT_EQ(GetWindow(box, GW_OWNER), dialog); // asked over the progress dialog
+            ui::press(box, answer);
+        });
+        ui::press(dialog, IDC_PB_CANCEL);
+        EXPECT_TRUE(driver.pumpUntil([&] { return driver.allMet() && IsWindowEnabled(dialog); }));
+        EXPECT_EQ(PB::cancelled(), answer == IDYES);
+        EXPECT_EQ(IsWindowEnabled(button) != FALSE, answer == IDNO); // pressed once for good
+    }
+    PB::end();
+    PB::run(instance, nullptr);
+    EXPECT_FALSE(PB::cancelled()); // a new dialog starts afresh
+    freeStrings();
 }
 
 TEST_F(PBTest, ClosedDialogIgnoresEveryCall)

@@ -15,7 +15,8 @@
 namespace {
 
 constexpr UINT_PTR kRefreshTimer = 1;
-constexpr UINT kRefreshMs = 100; // ten times a second: each refresh repaints
+constexpr UINT kRefreshNow = WM_APP + 2; // the first status handed over is shown at once
+constexpr UINT kRefreshMs = 100;         // ten times a second: each refresh repaints
 constexpr uint64_t kLargestBarValue = 0x7FFFFFFF;
 constexpr size_t kStatusSize = 1024;
 constexpr int kCancelText = 163;
@@ -195,6 +196,8 @@ void setStatus(const char* text)
     SectionLock lock(g_pending.lock);
     snprintf(g_pending.status, sizeof g_pending.status, "%s", text);
     g_pending.statusChanged = true;
+    if (!g_fixedShown)
+        PostMessageA(g_dialog, kRefreshNow, 0, 0);
 }
 
 void setTexts(const int* strings)
@@ -262,7 +265,8 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         initialise(dialog);
     else if (message == WM_COMMAND && LOWORD(wParam) == IDC_PB_CANCEL && HIWORD(wParam) == BN_CLICKED)
         onCancel();
-    else if (message == WM_TIMER && wParam == kRefreshTimer && dialog == g_dialog)
+    else if (((message == WM_TIMER && wParam == kRefreshTimer) || message == kRefreshNow) &&
+             dialog == g_dialog)
         refresh();
     else if (message == WM_DESTROY && dialog == g_dialog)
         forget(); // destroyed with its owner: later calls must not reach a dead window

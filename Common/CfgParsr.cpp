@@ -194,8 +194,8 @@ bool ConfigParser::copyAll(const char* sourceRoot, const char* targetFolder, int
     bool copied = true;
     for (ConfigEntry* entry = head; entry && copied; entry = entry->next) {
         progress.starting(entry);
-        copied =
-            FileTransfer::copyFile(source.with(entry->src), destination.with(entry->dest), true, &progress);
+        copied = !PB::cancelled() && FileTransfer::copyFile(source.with(entry->src),
+                                                            destination.with(entry->dest), true, &progress);
         progress.finished();
     }
     int done = progress.finish();

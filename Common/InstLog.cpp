@@ -31,7 +31,7 @@ Recorder g_recorder;
 // A flush waits for the disk, which costs more than copying a small file: lines are written at
 // once (a killed install leaves them all in the file) and written through to the disk at most
 // every kFlushIntervalMs and when recording ends.
-constexpr DWORD kFlushIntervalMs = 100;
+constexpr DWORD kFlushIntervalMs = 1000;
 
 bool hasControlCharacter(const char* text)
 {

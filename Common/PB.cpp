@@ -154,8 +154,8 @@ void initialise(HWND dialog)
     }
     fitHeight(dialog, kHeightWithoutCancel); // the Cancel button's strip only when it is offered
     centerWindow(dialog);
+    EnableWindow(dialog, FALSE); // no input unless Cancel is offered, and disabled before it shows
     ShowWindow(dialog, SW_SHOWNORMAL);
-    EnableWindow(dialog, FALSE); // takes no input unless a Cancel button is offered
     SetTimer(dialog, kRefreshTimer, kRefreshMs, nullptr);
     UpdateWindow(dialog);
 }

@@ -3,6 +3,7 @@
 #include "CfgGram.h"
 #include "FileIo.h"
 #include "FileXFer.h"
+#include "LenCache.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
@@ -44,13 +45,17 @@ class PathBuffer {
     TrackedText block_;
 };
 
-// The length of a listed file on the disc; a missing file is fatal.
-uint64_t measureSource(const char* src)
+// The length of a listed file on the disc, from the listing of its folder when that holds it;
+// otherwise the file is opened, and a missing file is fatal.
+uint64_t measureSource(const char* src, LengthCache& lengths)
 {
     const char* root = RegGame::record().sourceRoot;
     char path[sizeof(GameRecord::sourceRoot) + CfgGrammar::kMaxPathLength + 1];
     snprintf(path, sizeof path, "%.*s%s", static_cast<int>(strnlen(root, sizeof(GameRecord::sourceRoot) - 1)),
              root, src);
+    uint64_t listed = 0;
+    if (lengths.find(path, listed))
+        return listed;
     FileIo file;
     file.open(path, kReadOnlyBinary, true);
     LARGE_INTEGER length;
@@ -60,18 +65,15 @@ uint64_t measureSource(const char* src)
     return static_cast<uint64_t>(length.QuadPart);
 }
 
-constexpr DWORD kProgressIntervalMs = 100; // ten updates a second keep the bar moving smoothly
+constexpr DWORD kProgressIntervalMs = 100; // ten updates a second keep the status line readable
 
-// The progress dialog's status line and bar during one list. Every update repaints at once (no
-// message loop runs while copying), which costs more than copying a small file, so a run of
-// quick copies is shown at most every kProgressIntervalMs; the last file handled and the final
-// count are always shown.
-class Progress {
+// The progress dialog's status line and bar during one list. The bar counts the bytes written,
+// chunk by chunk. On the dialog's own thread every status repaints at once, which costs more
+// than copying a small file, so a run of quick copies is shown at most every
+// kProgressIntervalMs; the last file handled is always shown.
+class Progress : public FileTransfer::CopyMonitor {
   public:
-    explicit Progress(int done) : done_(done), lastShown_(GetTickCount() - kProgressIntervalMs)
-    {
-        PB::setPos(done);
-    }
+    explicit Progress(int done) : done_(done), lastShown_(GetTickCount() - kProgressIntervalMs) {}
 
     void starting(const ConfigEntry* entry)
     {
@@ -79,9 +81,14 @@ class Progress {
         if (GetTickCount() - lastShown_ < kProgressIntervalMs)
             return;
         PB::setStatus(entry->dest);
-        PB::setPos(done_);
         shown_ = entry;
         lastShown_ = GetTickCount();
+    }
+
+    bool written(uint32_t bytes) override
+    {
+        PB::addBytes(bytes);
+        return !PB::cancelled(); // the player stopped the install: the file in hand is left
     }
 
     void finished() { ++done_; }
@@ -90,7 +97,6 @@ class Progress {
     {
         if (current_ != shown_)
             PB::setStatus(current_->dest);
-        PB::setPos(done_);
         return done_;
     }
 
@@ -103,7 +109,7 @@ class Progress {
 
 struct Loading {
     ConfigParser* parser;
-    bool measure;
+    LengthCache* lengths; // null when not measuring
 };
 
 // One tracked block per entry holds the entry and both of its texts.
@@ -125,7 +131,7 @@ void appendEntry(void* context, const CfgGrammar::ListEntry& item)
     Loading& loading = *static_cast<Loading*>(context);
     ConfigParser& parser = *loading.parser;
     ConfigEntry* entry = makeEntry(item);
-    entry->size = loading.measure ? measureSource(item.src) : 0;
+    entry->size = loading.lengths ? measureSource(item.src, *loading.lengths) : 0;
     if (parser.tail)
         parser.tail->next = entry;
     else
@@ -158,7 +164,9 @@ bool ConfigParser::load(const char* path, bool measure, bool mustExist)
         length += static_cast<size_t>(got);
     }
     file.close();
-    Loading loading{this, measure};
+    LengthCache own;
+    LengthCache* lengths = LengthCache::shared() ? LengthCache::shared() : &own;
+    Loading loading{this, measure ? lengths : nullptr};
     CfgGrammar::parse(text.get(), length, path, &appendEntry, &loading);
     return true;
 }
@@ -186,7 +194,8 @@ bool ConfigParser::copyAll(const char* sourceRoot, const char* targetFolder, int
     bool copied = true;
     for (ConfigEntry* entry = head; entry && copied; entry = entry->next) {
         progress.starting(entry);
-        copied = FileTransfer::copyFile(source.with(entry->src), destination.with(entry->dest), true);
+        copied = !PB::cancelled() && FileTransfer::copyFile(source.with(entry->src),
+                                                            destination.with(entry->dest), true, &progress);
         progress.finished();
     }
     int done = progress.finish();

@@ -1,5 +1,6 @@
 #include "FileXFer.h"
 
+#include "Handles.h"
 #include "InstLog.h"
 #include "MemTrack.h"
 #include "MsgBox.h"
@@ -7,10 +8,8 @@
 
 #include <windows.h>
 
-#include <io.h>
 #include <objidl.h>
 #include <shlobj.h>
-#include <sys/stat.h>
 
 #include <cstring>
 
@@ -70,49 +69,6 @@ bool makeFolder(const char* path)
     return GetLastError() == ERROR_ALREADY_EXISTS && isFolder(path);
 }
 
-// Failures met before the destination was opened for writing: whatever is there now was there
-// before and is not this copy's.
-bool failedBeforeWriting(DWORD error)
-{
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_INVALID_NAME:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The moment a copy starts, less the coarsest file time step (2 s on FAT), so the file a copy
-// writes is never older than it.
-FILETIME copyStartTime()
-{
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER value{{now.dwLowDateTime, now.dwHighDateTime}};
-    value.QuadPart -= 2 * 10000000ull;
-    return FILETIME{value.LowPart, value.HighPart};
-}
-
-// A copy that failed part-way (a full drive, an unreadable disc) leaves no partial file behind:
-// Windows removes it, Wine does not. A file that was in the way and is older than the copy stays.
-void removePartialCopy(const char* destination, DWORD error, const FILETIME& started)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (failedBeforeWriting(error) || !GetFileAttributesExA(destination, GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        CompareFileTime(&data.ftLastWriteTime, &started) < 0)
-        return;
-    SetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(destination);
-}
-
 void createFoldersFor(const char* destination)
 {
     TrackedText folder(MT_STRDUP(destination));
@@ -121,6 +77,96 @@ void createFoldersFor(const char* destination)
         return;
     slash[1] = '\0';
     FileTransfer::createDirectories(folder.get());
+}
+
+constexpr DWORD kChunkSize = 64 * 1024; // stays in the processor's cache between read and write
+// The source's attributes that the copy keeps: all but read-only (files on a CD-ROM carry it),
+// so the copy is writable from the start.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// The destination of one copy: created (or emptied) by open and, unless kept, removed again
+// when the copy ends, so a copy that fails part-way (a full drive, an unreadable disc) or is
+// stopped leaves no partial file behind. A file in the way that could not be opened stays.
+class NewFile {
+  public:
+    explicit NewFile(const char* path) : path_(path) {}
+    ~NewFile()
+    {
+        if (!handle_.valid())
+            return;
+        handle_.reset();
+        if (!kept_) {
+            SetFileAttributesA(path_, FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(path_);
+        }
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool open(DWORD attributes)
+    {
+        handle_.reset(CreateFileA(path_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+        return handle_.valid();
+    }
+    HANDLE get() const { return handle_.get(); }
+    void keep() { kept_ = true; }
+
+  private:
+    const char* path_;
+    KernelHandle handle_;
+    bool kept_ = false;
+};
+
+bool writeAll(HANDLE file, const char* data, DWORD count)
+{
+    DWORD written = 0;
+    if (!WriteFile(file, data, count, &written, nullptr))
+        return false;
+    if (written == count)
+        return true;
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+}
+
+// Copies in chunks of our own, keeping what the platform's whole-file copy keeps: the source's
+// attributes and its last write time. The monitor hears of every chunk and may stop the copy.
+bool copyInChunks(const char* source, const char* destination, FileTransfer::CopyMonitor* monitor,
+                  bool& stopped)
+{
+    KernelHandle in(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    // The time, length and attributes asked for one by one: the whole information of a handle
+    // also asks for its volume, which Wine answers through another process, file by file.
+    FILETIME lastWrite;
+    LARGE_INTEGER length;
+    DWORD attributes = in.valid() ? GetFileAttributesA(source) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !GetFileTime(in.get(), nullptr, nullptr, &lastWrite) ||
+        !GetFileSizeEx(in.get(), &length))
+        return false;
+    attributes &= kKeptAttributes;
+    attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    NewFile out(destination);
+    if (!out.open(attributes))
+        return false;
+    uint64_t size = static_cast<uint64_t>(length.QuadPart);
+    DWORD chunk = size < kChunkSize ? static_cast<DWORD>(size) + 1 : kChunkSize; // + 1 meets the end
+    TrackedText buffer(static_cast<char*>(MT_ALLOC(chunk)));
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in.get(), buffer.get(), chunk, &got, nullptr))
+            return false;
+        if (got == 0)
+            break;
+        if (!writeAll(out.get(), buffer.get(), got))
+            return false;
+        if (monitor && !monitor->written(got)) {
+            stopped = true;
+            return false;
+        }
+    }
+    if (!SetFileTime(out.get(), nullptr, nullptr, &lastWrite))
+        return false;
+    out.keep();
+    return true;
 }
 
 // The target's folder without its trailing backslash becomes the working directory.
@@ -138,28 +184,24 @@ void setWorkingFolder(IShellLinkA* link, const char* target)
 
 namespace FileTransfer {
 
-bool copyFile(const char* source, const char* destination, bool createFolders)
+bool copyFile(const char* source, const char* destination, bool createFolders, CopyMonitor* monitor)
 {
     if (createFolders)
         createFoldersFor(destination);
-    FILETIME started = copyStartTime();
     // A new file is named in the install log before it is made; a file in the way only once the
     // copy has replaced it, so one the copy could not replace is never taken for the game's.
     bool replacing = GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES;
     if (!replacing)
         InstallLog::record(InstallLog::Item::file, destination);
-    if (!CopyFileA(source, destination, FALSE)) {
-        removePartialCopy(destination, GetLastError(), started);
+    bool stopped = false;
+    if (copyInChunks(source, destination, monitor, stopped)) {
+        if (replacing)
+            InstallLog::record(InstallLog::Item::file, destination);
+        return true;
+    }
+    if (!stopped)
         messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
-        return false;
-    }
-    if (replacing)
-        InstallLog::record(InstallLog::Item::file, destination);
-    if (_chmod(destination, _S_IWRITE) != 0) {
-        messageBox(destination, "(FXF (2)) File not found to _chmod", MB_OK);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool createDirectories(const char* path)

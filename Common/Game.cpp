@@ -8,6 +8,7 @@
 #include "HwndStck.h"
 #include "InstLog.h"
 #include "InstOpts.h"
+#include "LenCache.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
@@ -15,6 +16,7 @@
 #include "RegGame.h"
 #include "Removal.h"
 #include "Translate.h"
+#include "UiThread.h"
 #include "resource.h"
 
 #include <shlobj.h>
@@ -33,6 +35,7 @@ constexpr const char* kStartMenuLink = "Talvorn Ashkeld.lnk";
 constexpr const char* kGameName = "Ashkeld.exe";
 constexpr const char* kDesktopLink = "Ashkeld.lnk";
 constexpr int kIncompleteInstallString = 162;
+constexpr int kCancelledInstallString = 165;
 constexpr size_t kSourcePathSize = 256;
 const LPCSTR kWaitCursor = MAKEINTRESOURCEA(32514); // the system's IDC_WAIT
 
@@ -195,7 +198,7 @@ bool spaceAvailable(const char* groupPath, uint64_t groupNeed)
 // The wait cursor and the progress dialog over the hidden owner window, for as long as it lives.
 class CopyScreen {
   public:
-    explicit CopyScreen(int fileCount) : owner_(HwndStack::top())
+    explicit CopyScreen(uint64_t totalBytes) : owner_(HwndStack::top())
     {
         ShowWindow(owner_, SW_HIDE);
         HCURSOR wait = LoadCursorA(nullptr, kWaitCursor);
@@ -205,7 +208,8 @@ class CopyScreen {
         }
         PB::run(appInstance(), owner_);
         PB::setTitle(getText(12));
-        PB::setRange(0, fileCount);
+        PB::setByteRange(totalBytes);
+        PB::offerCancel();
     }
     ~CopyScreen()
     {
@@ -284,26 +288,52 @@ bool recordInstallation()
     return true;
 }
 
-enum class CopyOutcome { Installed, CopyFailed, NotRecorded };
-
-// Copies both lists under the progress dialog, then records the installation.
-CopyOutcome copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* listPath, char* sourcePath,
-                          const char* groupPath)
-{
-    CopyScreen screen(gameList.count + programList.count);
+// What runs on a thread of its own while the progress dialog shows: the two copy passes (the
+// game's files into the install directory, then the program-group files, the file counter
+// running on across both) and, when both succeeded, the shortcuts and the record. Cancel in the
+// progress dialog stops it at once.
+struct CopyStage {
+    ConfigParser& gameList;
+    ConfigParser& programList;
+    const char* gameRoot;
+    const char* programRoot;
+    const char* groupPath;
     int counter = 0;
-    cutAfterFirstBackslash(listPath);
-    bool gameCopied = gameList.copyAll(listPath, g_state.chosenDirectory, &counter);
-    cutAfterFirstBackslash(sourcePath);
-    bool programsCopied = programList.copyAll(sourcePath, groupPath, &counter);
-    if (!gameCopied || !programsCopied)
-        return CopyOutcome::CopyFailed;
-    createStartMenuShortcut(groupPath);
-    if (!recordInstallation())
-        return CopyOutcome::NotRecorded;
-    if (g_state.desktopIcon)
+    bool copied = false;
+    bool recorded = false;
+};
+
+void runCopyStage(void* context)
+{
+    CopyStage& stage = *static_cast<CopyStage*>(context);
+    bool gameCopied = stage.gameList.copyAll(stage.gameRoot, g_state.chosenDirectory, &stage.counter);
+    bool programsCopied =
+        !PB::cancelled() && stage.programList.copyAll(stage.programRoot, stage.groupPath, &stage.counter);
+    stage.copied = gameCopied && programsCopied && !PB::cancelled();
+    if (!stage.copied)
+        return;
+    createStartMenuShortcut(stage.groupPath);
+    stage.recorded = recordInstallation();
+    if (stage.recorded && g_state.desktopIcon)
         createDesktopShortcut();
-    return CopyOutcome::Installed;
+}
+
+enum class Copied { all, failed, cancelled, notRecorded };
+
+// Copies both lists under the progress dialog, whose thread keeps it answering meanwhile.
+Copied copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* listPath, char* sourcePath,
+                     const char* groupPath)
+{
+    CopyScreen screen(gameList.totalSize + programList.totalSize);
+    cutAfterFirstBackslash(listPath);
+    cutAfterFirstBackslash(sourcePath);
+    CopyStage stage{gameList, programList, listPath, sourcePath, groupPath};
+    UiThread::runBeside(runCopyStage, &stage);
+    if (PB::cancelled())
+        return Copied::cancelled; // even when the last file was done while the player was asked
+    if (!stage.copied)
+        return Copied::failed;
+    return stage.recorded ? Copied::all : Copied::notRecorded; // the refusal has been shown
 }
 
 bool loadListsAndCheckSpace(ConfigParser& gameList, ConfigParser& programList, char* listPath,
@@ -337,6 +367,7 @@ void removeWhatTheInstallMade()
 {
     InstallLog::end();
     removeInstalledItems(g_state.chosenDirectory);
+    RegGame::setInstalled(0); // recorded already when Cancel was confirmed after the last file
 }
 
 bool installChosen(ConfigParser& gameList, ConfigParser& programList)
@@ -350,18 +381,20 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
     TrackedText groupPath(MT_TEXT(Game::kDirectoryBufferSize));
     if (!loadListsAndCheckSpace(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
         return false;
-    CopyOutcome outcome =
-        copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
-    if (outcome == CopyOutcome::Installed)
+    Copied copied = copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
+    if (copied == Copied::all)
         return true;
     removeWhatTheInstallMade();
-    if (outcome == CopyOutcome::CopyFailed)
+    if (copied == Copied::cancelled)
+        messageTextArgs(getText(10), MB_OK | MB_ICONINFORMATION, "%s", getText(kCancelledInstallString));
+    else if (copied == Copied::failed)
         messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
     return false;
 }
 
 bool runInstall()
 {
+    LengthCache::Session lengths; // each listed file's length is looked up once per install
     ConfigParser gameList;
     ConfigParser programList;
     bool measured = measureInstallSizes(gameList);

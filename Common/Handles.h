@@ -164,3 +164,30 @@ class ErrorModeScope {
   private:
     UINT previous_;
 };
+
+// A critical section for the life of a module, and its lock for one scope.
+class CriticalSection {
+  public:
+    CriticalSection() { InitializeCriticalSection(&section_); }
+    ~CriticalSection() { DeleteCriticalSection(&section_); }
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+    CRITICAL_SECTION* get() { return &section_; }
+
+  private:
+    CRITICAL_SECTION section_;
+};
+
+class SectionLock {
+  public:
+    explicit SectionLock(CriticalSection& section) : section_(section.get())
+    {
+        EnterCriticalSection(section_);
+    }
+    ~SectionLock() { LeaveCriticalSection(section_); }
+    SectionLock(const SectionLock&) = delete;
+    SectionLock& operator=(const SectionLock&) = delete;
+
+  private:
+    CRITICAL_SECTION* section_;
+};

@@ -23,9 +23,15 @@ struct Recorder {
     char* pending = nullptr;
     size_t pendingLength = 0;
     bool active = false;
+    DWORD lastFlush = 0;
 };
 
 Recorder g_recorder;
+
+// A flush waits for the disk, which costs more than copying a small file: lines are written at
+// once (a killed install leaves them all in the file) and written through to the disk at most
+// every kFlushIntervalMs and when recording ends.
+constexpr DWORD kFlushIntervalMs = 1000;
 
 bool hasControlCharacter(const char* text)
 {
@@ -90,10 +96,17 @@ bool writeAll(HANDLE file, const char* text, size_t length)
     return WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr) && written == length;
 }
 
-// Written through to the disk, so a power cut keeps the line.
+// Written at once, and through to the disk when the last flush is kFlushIntervalMs old, so a
+// power cut loses at most the lines of that time.
 bool writeDurably(HANDLE file, const char* text, size_t length)
 {
-    return writeAll(file, text, length) && FlushFileBuffers(file);
+    if (!writeAll(file, text, length))
+        return false;
+    DWORD now = GetTickCount();
+    if (now - g_recorder.lastFlush < kFlushIntervalMs)
+        return true;
+    g_recorder.lastFlush = now;
+    return FlushFileBuffers(file);
 }
 
 void holdLine(const char* line, size_t length)
@@ -194,8 +207,10 @@ bool recordKey(Item item)
 void end()
 {
     Recorder& r = g_recorder;
-    if (r.file != INVALID_HANDLE_VALUE)
+    if (r.file != INVALID_HANDLE_VALUE) {
+        FlushFileBuffers(r.file);
         CloseHandle(r.file);
+    }
     r.file = INVALID_HANDLE_VALUE;
     dropPending(); // folders made for an install that never wrote its log stay, as before
     MT_FREE(r.logPath);

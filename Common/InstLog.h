@@ -1,7 +1,8 @@
 // The install log: a text file in the game folder naming everything an install created, one
-// item per line, written before the item is made and flushed at once, so that after a crash the
-// log still names everything on disk. Read back by the removal (Removal.h) for the uninstaller
-// and for an install that failed.
+// item per line, written before the item is made, so that after a crash of the install the log
+// still names everything on disk; written through to the disk at least once a second and when
+// recording ends, so a power cut loses at most the last second of lines. Read back by the
+// removal (Removal.h) for the uninstaller and for an install that failed.
 //
 // File form: the header line kHeader, then one line per item, each ended by CR LF:
 //   folder C:\Games\Ashkeld OEM

@@ -2,17 +2,36 @@
 
 #include "FileIo.h"
 #include "HwndStck.h"
+#include "UiThread.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
+
 char g_messageText[kMessageTextSize];
+
+struct Box {
+    const char* text;
+    const char* caption;
+    UINT style;
+    int answer;
+};
+
+void showBox(void* context)
+{
+    Box& box = *static_cast<Box*>(context);
+    box.answer = MessageBoxA(HwndStack::top(), box.text, box.caption, box.style);
 }
 
+} // namespace
+
+// Shown by the launcher's thread, owned as always, even when asked for by a copy running beside it.
 int messageBox(const char* text, const char* caption, UINT style)
 {
-    return MessageBoxA(HwndStack::top(), text, caption, style);
+    Box box{text, caption, style, 0};
+    UiThread::call(showBox, &box);
+    return box.answer;
 }
 
 int messageTextArgs(const char* caption, UINT style, const char* format, ...)
@@ -25,7 +44,7 @@ int messageTextArgs(const char* caption, UINT style, const char* format, ...)
         vsnprintf(g_messageText, sizeof g_messageText, format, args); // cut at 4095 characters
         va_end(args);
     }
-    return MessageBoxA(HwndStack::top(), g_messageText, caption, style);
+    return messageBox(g_messageText, caption, style);
 }
 
 void centerWindow(HWND window)

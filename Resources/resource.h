@@ -50,6 +50,7 @@
 #define IDC_PB_TEXT2 1038
 #define IDC_PB_TEXT3 1039
 #define IDC_PB_TEXT4 1040
+#define IDC_PB_CANCEL 1041
 
 // Insert-disc prompt (OK is IDOK, Cancel is IDCANCEL)
 #define IDD_INSERT_CD 109

@@ -95,6 +95,12 @@ UiDriver& UiDriver::expect(const std::string& caption, Action action)
     return *this;
 }
 
+UiDriver& UiDriver::tolerate(const std::string& caption)
+{
+    tolerated_.insert(caption);
+    return *this;
+}
+
 UiDriver& UiDriver::expectBox(const std::string& caption, const std::string& text, int button)
 {
     return expect(caption, [text, button](HWND box) {
@@ -163,8 +169,8 @@ void UiDriver::handle(HWND window)
         next.action(window);
         return;
     }
-    if (known_.count(window) || className(window) != "#32770") // only boxes and dialogs are driven
-        return;
+    if (known_.count(window) || className(window) != "#32770" || tolerated_.count(caption))
+        return; // only boxes and dialogs are driven
     known_.insert(window);
     seen_.push_back({window, caption, text});
     ADD_FAILURE() << "unexpected window \"" << caption << "\"" << (isBox ? ": " + text : "")

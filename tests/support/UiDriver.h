@@ -42,6 +42,10 @@ class UiDriver {
     // The next window is a message box with this caption and text; press the button.
     UiDriver& expectBox(const std::string& caption, const std::string& text, int button);
 
+    // Windows with this caption may come and go at any time and are left alone (the progress
+    // dialog, which takes input while files are copied).
+    UiDriver& tolerate(const std::string& caption);
+
     bool allMet() const { return expected_.empty(); }
     const std::vector<SeenWindow>& seen() const { return seen_; }
     // Runs this thread's message loop until the predicate holds or the time is up.
@@ -66,6 +70,7 @@ class UiDriver {
     std::deque<Expectation> expected_;
     std::vector<HWND> pending_;
     std::set<HWND> known_;
+    std::set<std::string> tolerated_;
     std::vector<SeenWindow> seen_;
 };
 

@@ -3,6 +3,7 @@
 #include "CfgParsr.h"
 
 #include "HwndStck.h"
+#include "LenCache.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "PB.h"
@@ -17,6 +18,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,35 @@ bool driveExists(const char* root)
 {
     return GetDriveTypeA(root) > DRIVE_NO_ROOT_DIR;
 }
+
+// Every position a progress bar is given, read inside the bar's own procedure.
+class BarSpy {
+  public:
+    explicit BarSpy(HWND bar) : bar_(bar)
+    {
+        spy_ = this;
+        original_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BarSpy::procedure)));
+    }
+    ~BarSpy() { SetWindowLongPtrA(bar_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_)); }
+    BarSpy(const BarSpy&) = delete;
+    BarSpy& operator=(const BarSpy&) = delete;
+    const std::vector<int>& positions() const { return positions_; }
+
+  private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == PBM_SETPOS)
+            spy_->positions_.push_back(static_cast<int>(wParam));
+        return CallWindowProcA(spy_->original_, window, message, wParam, lParam);
+    }
+
+    static BarSpy* spy_;
+    HWND bar_;
+    WNDPROC original_;
+    std::vector<int> positions_;
+};
+BarSpy* BarSpy::spy_ = nullptr;
 
 class CfgParsrCopyTest : public ::testing::Test {
   protected:
@@ -92,6 +124,53 @@ TEST_F(CfgParsrCopyTest, MeasuresEveryListedFileOnTheDisc)
     EXPECT_EQ(parser.head->next->size, 10u);
     EXPECT_EQ(parser.tail->size, 1000u);
     EXPECT_EQ(parser.totalSize, 1010u);
+}
+
+// Every listed length comes from the listing of its folder: with each file locked against
+// opening, lists that share files, nest folders and spell names in another letter case measure
+// exactly (an open would end in the fatal report, which the driver would meet as a window).
+TEST_F(CfgParsrCopyTest, ListingsGiveEveryLengthWithoutOpeningAFile)
+{
+    const std::pair<const char*, size_t> kFiles[] = {
+        {"a.bin", 3}, {"data\\b.bin", 10}, {"data\\maps\\deep\\c.bin", 1000}, {"Long File Name.bin", 7}};
+    std::vector<HANDLE> locks;
+    for (const auto& file : kFiles) {
+        sandbox::writeFile(disc + file.first, std::string(file.second, 'x'));
+        locks.push_back(
+            CreateFileA((disc + file.first).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_NE(locks.back(), INVALID_HANDLE_VALUE);
+    }
+    ui::UiDriver driver;
+    struct Case {
+        const char* list;
+        uint64_t total;
+    } const kCases[] = {
+        {"A.BIN x\ndata\\B.bin y\n", 13},
+        {"a.bin x\nDATA\\MAPS\\DEEP\\c.bin d\n\"Long File Name.bin\" z\ndata\\b.bin y\n", 1020},
+        {"data\\maps\\deep\\C.BIN d\ndata\\maps\\deep\\c.bin e\n", 2000},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.list);
+        ConfigParser parser;
+        load(parser, c.list, true);
+        EXPECT_EQ(parser.totalSize, c.total);
+    }
+    for (HANDLE lock : locks)
+        CloseHandle(lock);
+}
+
+// One install looks at each folder once: the lists loaded while a session lives share what the
+// first listing of a folder said, even once the disc has changed.
+TEST_F(CfgParsrCopyTest, ListsOfOneSessionShareTheListings)
+{
+    sandbox::writeFile(disc + "data\\a.bin", "123");
+    sandbox::writeFile(disc + "data\\b.bin", "12345");
+    LengthCache::Session session;
+    ConfigParser first, second;
+    load(first, "data\\a.bin x\n", true);
+    DeleteFileA((disc + "data\\b.bin").c_str());
+    load(second, "data\\b.bin x\ndata\\a.bin x\n", true);
+    EXPECT_EQ(second.totalSize, 8u);
 }
 
 TEST_F(CfgParsrCopyTest, LengthsAndTotalsBeyond4GiBAreExact)
@@ -245,29 +324,47 @@ TEST_F(CopyAllTest, CopiesEveryEntryBelowTheTarget)
 TEST_F(CopyAllTest, ProgressRunsOnAcrossTwoLists)
 {
     for (const char* name : {"a1", "a2", "a3", "b1", "b2"})
-        makeSource(name);
+        makeSource(name); // 4 bytes each
     PB::run(GetModuleHandleA(nullptr), nullptr);
-    PB::setRange(0, 5);
+    PB::setByteRange(20);
     ConfigParser first, second;
     load(first, "a1 x\na2 x\na3 y\n", false);
     load(second, "b1 \"\"\nb2 z\n", false);
     int counter = 0;
     EXPECT_TRUE(first.copyAll(source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 3);
-    EXPECT_EQ(barPosition(), 3);
+    EXPECT_EQ(barPosition(), 12);                                  // the bar counts bytes
     EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "y\\a3"); // the destination below the target
     EXPECT_TRUE(second.copyAll(source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 5);
-    EXPECT_EQ(barPosition(), 5);
+    EXPECT_EQ(barPosition(), 20);
     EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "z\\b2");
+}
+
+TEST_F(CopyAllTest, BarMovesInsideALargeFile)
+{
+    constexpr size_t kLength = 5 * 1024 * 1024 + 3;
+    sandbox::writeFile(source + "big.bin", std::string(kLength, 'x'));
+    PB::run(GetModuleHandleA(nullptr), nullptr);
+    PB::setByteRange(kLength);
+    BarSpy spy(GetDlgItem(PB::window(), IDC_PB_BAR));
+    ConfigParser parser;
+    load(parser, "big.bin \"\"\n", false);
+    EXPECT_TRUE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
+    const std::vector<int>& positions = spy.positions();
+    ASSERT_GE(positions.size(), 3u); // moved before the file was done
+    EXPECT_GT(positions.front(), 0);
+    EXPECT_LT(positions.front(), static_cast<int>(kLength));
+    EXPECT_EQ(positions.back(), static_cast<int>(kLength));
+    EXPECT_EQ(sandbox::readFile(target + "big.bin").size(), kLength);
 }
 
 TEST_F(CopyAllTest, FirstFailedCopyStopsItsListOnly)
 {
     for (const char* name : {"ok1", "ok3", "ok4"})
-        makeSource(name);
+        makeSource(name); // 5 bytes each
     PB::run(GetModuleHandleA(nullptr), nullptr);
-    PB::setRange(0, 4);
+    PB::setByteRange(15);
     ConfigParser first, second;
     load(first, "ok1 \"\"\nmissing \"\"\nok3 \"\"\n", false);
     load(second, "ok4 \"\"\n", false);
@@ -277,24 +374,25 @@ TEST_F(CopyAllTest, FirstFailedCopyStopsItsListOnly)
     EXPECT_FALSE(first.copyAll(source.c_str(), target.c_str(), &counter));
     EXPECT_TRUE(driver.allMet());
     EXPECT_EQ(counter, 2); // the failed file counts, the ones after it do not
-    EXPECT_EQ(barPosition(), 2);
+    EXPECT_EQ(barPosition(), 5);
     EXPECT_TRUE(copied("ok1", "ok1"));
     EXPECT_FALSE(sandbox::fileExists(target + "ok3"));
     EXPECT_TRUE(second.copyAll(source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 3);
+    EXPECT_EQ(barPosition(), 10);
     EXPECT_TRUE(copied("ok4", "ok4"));
 }
 
-TEST_F(CopyAllTest, WithoutCounterStartsFromZero)
+TEST_F(CopyAllTest, WithoutCounterTheBarStillCounts)
 {
     makeSource("one");
     PB::run(GetModuleHandleA(nullptr), nullptr);
-    PB::setRange(0, 9);
-    PB::setPos(5);
+    PB::setByteRange(9);
+    PB::addBytes(2);
     ConfigParser parser;
     load(parser, "one \"\"\n", false);
     EXPECT_TRUE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
-    EXPECT_EQ(barPosition(), 1);
+    EXPECT_EQ(barPosition(), 7); // on from where the bar stood
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,6 +136,67 @@ TEST_F(FileXFerTest, FullDriveLeavesNoPartialFile)
     sandbox::removeTree(folder);
     ASSERT_TRUE(GetDiskFreeSpaceExA("t:\\", &available, &total, &freeBytes));
     EXPECT_EQ(available.QuadPart, freeBefore);
+}
+
+// The copy in chunks keeps what the platform's whole-file copy keeps, the content, the
+// attributes and the last write time, except the read-only attribute, which it clears.
+TEST_F(FileXFerTest, CopyKeepsWhatThePlatformCopyKeeps)
+{
+    std::string source = dir.file("disc\\big.dat");
+    std::string content;
+    for (int i = 0; content.size() < 3 * 1024 * 1024 + 5; ++i)
+        content += std::to_string(i) + ",";
+    sandbox::writeFile(source, content);
+    HANDLE file = CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const FILETIME written{0x12345678, 0x01C08E00}; // early 2001
+    SetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+    SetFileAttributesA(source.c_str(),
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    std::string ours = dir.file("game\\ours.dat");
+    std::string platform = dir.file("game\\platform.dat");
+    ASSERT_TRUE(FileTransfer::copyFile(source.c_str(), ours.c_str(), true));
+    ASSERT_TRUE(CopyFileA(source.c_str(), platform.c_str(), FALSE));
+    WIN32_FILE_ATTRIBUTE_DATA a, b;
+    ASSERT_TRUE(GetFileAttributesExA(ours.c_str(), GetFileExInfoStandard, &a));
+    ASSERT_TRUE(GetFileAttributesExA(platform.c_str(), GetFileExInfoStandard, &b));
+    EXPECT_EQ(a.dwFileAttributes, b.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(a.ftLastWriteTime.dwLowDateTime, written.dwLowDateTime);
+    EXPECT_EQ(a.ftLastWriteTime.dwHighDateTime, written.dwHighDateTime);
+    EXPECT_EQ(b.ftLastWriteTime.dwLowDateTime, written.dwLowDateTime);
+    EXPECT_TRUE(sandbox::readFile(ours) == content);
+}
+
+// Hears every chunk; answers false from the chunk numbered stopAt on (0: never).
+class ChunkMonitor : public FileTransfer::CopyMonitor {
+  public:
+    explicit ChunkMonitor(size_t stopAt) : stopAt_(stopAt) {}
+    bool written(uint32_t bytes) override
+    {
+        chunks.push_back(bytes);
+        return chunks.size() != stopAt_;
+    }
+    std::vector<uint32_t> chunks;
+
+  private:
+    size_t stopAt_;
+};
+
+TEST_F(FileXFerTest, MonitorHearsEveryChunkAndMayStopTheCopy)
+{
+    constexpr size_t kLength = 2 * 1024 * 1024 + 512 * 1024;
+    std::string source = dir.file("disc\\big.dat");
+    std::string destination = dir.file("game\\big.dat");
+    sandbox::writeFile(source, std::string(kLength, 'x'));
+    ChunkMonitor all(0);
+    ASSERT_TRUE(FileTransfer::copyFile(source.c_str(), destination.c_str(), true, &all));
+    EXPECT_EQ(std::accumulate(all.chunks.begin(), all.chunks.end(), size_t(0)), kLength);
+    EXPECT_GT(all.chunks.size(), 2u); // the bytes reported while the file is copied, not once at its end
+    ui::UiDriver driver;              // a stopped copy shows no message
+    ChunkMonitor stopping(1);
+    EXPECT_FALSE(FileTransfer::copyFile(source.c_str(), destination.c_str(), true, &stopping));
+    EXPECT_EQ(stopping.chunks.size(), 1u);
+    EXPECT_FALSE(sandbox::fileExists(destination)); // nothing of the stopped copy stays
 }
 
 class CreateDirectoriesTest : public FileXFerTest {};

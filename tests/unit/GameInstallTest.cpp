@@ -1,8 +1,10 @@
 #include "Game.h"
 
+#include "Handles.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
 #include "Misc.h"
+#include "PB.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Removal.h"
@@ -17,8 +19,11 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -124,6 +129,7 @@ class GameInstallTest : public ::testing::Test {
         HwndStack::push(main);
         writeDisc();
         installDirectory = dir.file("Game\\");
+        driver.tolerate(getText(97)).tolerate(getText(12)); // the progress dialog takes input
     }
     void TearDown() override
     {
@@ -317,7 +323,15 @@ TEST_F(GameInstallTest, FailedCopyLeavesTheGameNotInstalled)
         CreateDirectoryA((target + "data\\b.dat").c_str(), nullptr); // a folder in the file's way
         ui::press(d, IDC_OPT_INSTALL);
     });
-    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + disc("data\\b.dat") + ")", IDOK);
+    std::string failed = std::string(getText(141)) + "\r\n\r\n(" + disc("data\\b.dat") + ")";
+    HWND owner = main;
+    driver.expect(getText(140), [failed, owner](HWND box) {
+        EXPECT_EQ(ui::boxText(box), failed);
+        EXPECT_EQ(GetWindow(box, GW_OWNER), owner); // shown by this thread, owned by the main dialog
+        HWND bar = GetDlgItem(PB::window(), IDC_PB_BAR);
+        EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 6035); // the bytes of both lists
+        ui::press(box, IDOK);
+    });
     driver.expectBox(getText(10), getText(162), IDOK);
     EXPECT_FALSE(Game::install());
     // what the install copied or made went again; what was there before stays
@@ -330,6 +344,63 @@ TEST_F(GameInstallTest, FailedCopyLeavesTheGameNotInstalled)
     EXPECT_EQ(readString(kUninstallKey, "UninstallString"), "<missing>");
     EXPECT_EQ(RegGame::record().installed, 0);
     EXPECT_TRUE(IsWindowVisible(main));
+}
+
+// Lists that share files, nest folders and spell names in other letter cases: each size shown
+// is the sum of its files, learnt from folder listings while every file is locked against opening.
+TEST_F(GameInstallTest, SizesOfSharedAndNestedListsComeFromListings)
+{
+    sandbox::writeFile(disc("install\\minimum.cfg"), "data\\a.dat data\nmaps\\deep\\m.dat maps\n");
+    sandbox::writeFile(disc("install\\medium.cfg"),
+                       "DATA\\A.DAT data\nmaps\\deep\\M.DAT maps\ndata\\b.dat data\n");
+    sandbox::writeFile(disc("install\\maximum.cfg"), "data\\a.dat data\ndata\\b.dat data\ndata\\c.dat data\n"
+                                                     "maps\\deep\\m.dat maps\nAshkeld.exe \"\"\n");
+    sandbox::writeFile(disc("maps\\deep\\m.dat"), std::string(123, 'm'));
+    const char* const kLocked[] = {"data\\a.dat", "data\\b.dat", "data\\c.dat", "maps\\deep\\m.dat",
+                                   "Ashkeld.exe"};
+    KernelHandle locks[std::size(kLocked)];
+    for (size_t i = 0; i < std::size(kLocked); ++i)
+        locks[i].reset(
+            CreateFileA(disc(kLocked[i]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    std::string unit = getText(39);
+    expectOptionsAndInstall([&](HWND d) {
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_MINIMUM_BYTES), "1,123" + unit);
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_MEDIUM_BYTES), "3,123" + unit);
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_FULL_BYTES), "6,133" + unit);
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_REQUIRED), "6,133");
+        for (KernelHandle& lock : locks)
+            lock.reset(); // the copy reads them
+    });
+    EXPECT_TRUE(Game::install());
+    EXPECT_EQ(sandbox::readFile(installDirectory + "maps\\m.dat"), std::string(123, 'm'));
+}
+
+// The progress dialog answers at once while a large file is copied: a message sent to it from
+// another thread never waits 100 ms.
+TEST_F(GameInstallTest, ProgressDialogAnswersDuringTheCopy)
+{
+    sandbox::writeFile(disc("install\\maximum.cfg"), "data\\big.dat data\nAshkeld.exe \"\"\n");
+    sandbox::writeFile(disc("data\\big.dat"), std::string(64 << 20, 'b'));
+    std::atomic<bool> done{false};
+    int answered = 0, unanswered = 0;
+    std::thread prober([&] {
+        while (!done) {
+            HWND dialog = PB::window();
+            DWORD_PTR result;
+            if (dialog && SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 100, &result))
+                ++answered;
+            else if (dialog && IsWindow(dialog))
+                ++unanswered;
+            Sleep(2);
+        }
+    });
+    expectOptionsAndInstall();
+    EXPECT_TRUE(Game::install());
+    done = true;
+    prober.join();
+    EXPECT_GT(answered, 0);
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_EQ(sandbox::readFile(installDirectory + "data\\big.dat").size(), 64u << 20);
 }
 
 TEST_F(GameInstallTest, FailedInstallOnAFullDriveLeavesNothingBehind)
@@ -372,6 +443,41 @@ TEST_F(GameInstallTest, InstallOverAnEarlierInstallKeepsOneLogThatRemovesEveryth
     EXPECT_TRUE(sandbox::fileExists(dir.file("Desktop"))); // there before the install
     EXPECT_FALSE(sandbox::keyExists(kGameKey));
     EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
+}
+
+// Cancel while a large file is copied: No goes on to a complete install; Yes stops the copy,
+// removes everything the install made and says that the game was not installed.
+TEST_F(GameInstallTest, CancelAsksAndYesLeavesNothingOfTheGame)
+{
+    sandbox::writeFile(disc("install\\maximum.cfg"),
+                       "data\\a.dat data\ndata\\big.dat data\nAshkeld.exe \"\"\n");
+    sandbox::writeFile(disc("data\\big.dat"), std::string(128 << 20, 'b'));
+    const int kAnswers[] = {IDNO, IDYES};
+    for (int answer : kAnswers) {
+        SCOPED_TRACE(answer);
+        sandbox::CleanRegistry::wipe();
+        expectOptionsAndInstall();
+        driver.expect(getText(12), [](HWND progress) { ui::press(progress, IDC_PB_CANCEL); });
+        driver.expectBox(getText(10), getText(164), answer);
+        if (answer == IDYES)
+            driver.expectBox(getText(10), getText(165), IDOK);
+        bool installed = Game::install();
+        EXPECT_TRUE(driver.allMet());
+        EXPECT_EQ(installed, answer == IDNO);
+        EXPECT_EQ(sandbox::fileExists(installDirectory + "data\\big.dat"), answer == IDNO);
+        EXPECT_EQ(sandbox::fileExists(installDirectory), answer == IDNO); // the folder, the log, all of it
+        EXPECT_EQ(sandbox::fileExists(programGroup()), answer == IDNO);
+        EXPECT_EQ(sandbox::fileExists(dir.file("Desktop\\Ashkeld.lnk")), answer == IDNO);
+        EXPECT_EQ(sandbox::keyExists(kUninstallKey), answer == IDNO);
+        EXPECT_EQ(RegGame::record().installed, answer == IDNO ? 1 : 0);
+        EXPECT_TRUE(IsWindowVisible(main));
+        if (answer == IDNO) { // uninstalled again by hand for the next round
+            sandbox::removeTree(installDirectory);
+            sandbox::removeTree(dir.file("Programs\\"));
+            DeleteFileA(dir.file("Desktop\\Ashkeld.lnk").c_str());
+            RegGame::setInstalled(0);
+        }
+    }
 }
 
 class GamePlayTest : public GameInstallTest {};

@@ -3,6 +3,7 @@
 #include "PB.h"
 
 #include "MemTrack.h"
+#include "Program.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -109,6 +111,7 @@ const ControlRow kControls[] = {
     {1040, "STATIC", kChild | SS_LEFT | WS_GROUP, 15, 136, 247, 33},
     {1007, "STATIC", kChild | SS_LEFT | WS_GROUP, 6, 176, 265, 8},
     {1006, "msctls_progress32", kChild | WS_BORDER, 6, 189, 265, 14},
+    {1041, "BUTTON", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 111, 207, 55, 14}, // Cancel, shown when offered
 };
 
 class PBTest : public ::testing::Test {
@@ -148,7 +151,7 @@ TEST_F(PBTest, TemplateMatchesItsTable)
     // Popup with caption and modal frame, no system menu and so no close box.
     EXPECT_EQ(dialog.style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
     EXPECT_EQ(dialog.cx, 277);
-    EXPECT_EQ(dialog.cy, 210);
+    EXPECT_EQ(dialog.cy, 226);
     EXPECT_EQ(dialog.caption, "Installing...");
     EXPECT_EQ(dialog.pointSize, 8);
     EXPECT_EQ(dialog.font, "MS Sans Serif");
@@ -174,14 +177,15 @@ TEST_F(PBTest, OpensModelessCentredAndDisabledOverAHiddenParent)
     ASSERT_TRUE(IsWindow(dialog));
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), parent);
     EXPECT_TRUE(IsWindowVisible(dialog));
-    EXPECT_FALSE(IsWindowEnabled(dialog)); // takes neither mouse nor keyboard input
+    EXPECT_FALSE(IsWindowEnabled(dialog)); // takes no input until a Cancel button is offered
     EXPECT_FALSE(GetWindowLongA(dialog, GWL_STYLE) & WS_SYSMENU);
     EXPECT_EQ(ui::windowText(dialog), getText(97));
     RECT rect;
     GetWindowRect(dialog, &rect);
     EXPECT_NEAR((rect.left + rect.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
     EXPECT_NEAR((rect.top + rect.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
-    SendMessageA(dialog, WM_CLOSE, 0, 0); // nothing answers a close request
+    SendMessageA(dialog, WM_CLOSE, 0, 0); // nothing answers a close request or Escape
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(IsWindow(dialog));
 }
 
@@ -201,13 +205,108 @@ TEST_F(PBTest, TitleStatusFixedTextsRangeAndPosition)
                              {IDC_PB_TEXT4, 161}};
     for (const auto& fixed : kFixed)
         EXPECT_EQ(ui::itemText(dialog, fixed[0]), getText(fixed[1])) << fixed[0];
-    PB::setRange(0x10003, 70000); // each bound cut to its low 16 bits
+    PB::setRange(0x10003, 100000); // 32-bit bounds, not cut to 16 bits
     PBRANGE range;
     bar(PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
-    EXPECT_EQ(range.iLow, 3);
-    EXPECT_EQ(range.iHigh, 70000 & 0xFFFF);
-    PB::setPos(7);
-    EXPECT_EQ(bar(PBM_GETPOS), 7);
+    EXPECT_EQ(range.iLow, 0x10003);
+    EXPECT_EQ(range.iHigh, 100000);
+    PB::setPos(70000);
+    EXPECT_EQ(bar(PBM_GETPOS), 70000);
+}
+
+TEST_F(PBTest, ByteRangeOfAnySizeFitsTheBar)
+{
+    constexpr uint64_t kGiB = 1ull << 30;
+    struct Case {
+        uint64_t total, added;
+        int high, position;
+    } const kCases[] = {
+        {0, 0, 0, 0},
+        {100000, 65536, 100000, 65536},                   // above 16 bits, as it is
+        {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}, // the largest bar value, unscaled
+        {6 * kGiB, 3 * kGiB, 0x60000000, 0x30000000},     // scaled: half the bytes, half the bar
+        {~0ull, ~0ull, 0x7FFFFFFF, 0x7FFFFFFF},           // the largest total fills the bar
+    };
+    PB::run(instance, nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.total);
+        PB::setByteRange(c.total);
+        PB::addBytes(c.added / 2);
+        PB::addBytes(c.added - c.added / 2);
+        PBRANGE range;
+        bar(PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
+        EXPECT_EQ(range.iLow, 0);
+        EXPECT_EQ(range.iHigh, c.high);
+        EXPECT_EQ(bar(PBM_GETPOS), c.position);
+    }
+}
+
+// From another thread the status and the bar are handed over and shown by the dialog's own
+// thread on its next refresh: a copy never waits for the dialog.
+TEST_F(PBTest, AnotherThreadsUpdatesAreShownByTheDialogsThread)
+{
+    PB::run(instance, nullptr);
+    PB::setByteRange(1000);
+    std::thread copier([] {
+        PB::setStatus("movies\\intro.avi");
+        PB::addBytes(400);
+    });
+    copier.join(); // returns without this thread pumping a single message
+    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "");
+    EXPECT_EQ(bar(PBM_GETPOS), 0);
+    ui::UiDriver driver;
+    driver.tolerate(ui::windowText(PB::window()));
+    EXPECT_TRUE(driver.pumpUntil([&] { return bar(PBM_GETPOS) == 400; }));
+    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "movies\\intro.avi");
+    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_HEADING), getText(142));
+}
+
+// The Cancel button below the bar, whole inside the dialog once offered and hidden until then.
+TEST_F(PBTest, CancelAsksFirstAndOnlyYesCancels)
+{
+    SetCurrentDirectoryA(ui::buildPath("").c_str());
+    ASSERT_TRUE(loadStrings());
+    PB::run(instance, makeHiddenParent());
+    HWND dialog = PB::window();
+    HWND button = GetDlgItem(dialog, IDC_PB_CANCEL);
+    EXPECT_FALSE(IsWindowVisible(button));
+    RECT before;
+    GetWindowRect(dialog, &before);
+    PB::offerCancel();
+    EXPECT_TRUE(IsWindowVisible(button));
+    EXPECT_TRUE(IsWindowEnabled(dialog)); // it can be moved, and Cancel pressed
+    EXPECT_EQ(ui::windowText(button), getText(163));
+    RECT client, place, after;
+    GetClientRect(dialog, &client);
+    GetWindowRect(button, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_LT(place.bottom, client.bottom); // not clipped
+    GetWindowRect(dialog, &after);
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_NEAR((after.top + after.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1); // centred again
+    SendMessageA(dialog, WM_CLOSE, 0, 0); // Escape and the close request do nothing
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_FALSE(PB::cancelled());
+    const int kAnswers[] = {IDNO, IDYES};
+    for (int answer : kAnswers) {
+        SCOPED_TRACE(answer);
+        ui::UiDriver driver;
+        driver.tolerate(ui::windowText(dialog));
+        driver.expect(getText(10), [answer, dialog](HWND box) {
+            EXPECT_EQ(ui::boxText(box), getText(164));
+            EXPECT_EQ(GetWindow(box, GW_OWNER), dialog); // asked over the progress dialog
+            ui::press(box, answer);
+        });
+        ui::press(dialog, IDC_PB_CANCEL);
+        EXPECT_TRUE(driver.pumpUntil([&] { return driver.allMet() && IsWindowEnabled(dialog); }));
+        EXPECT_EQ(PB::cancelled(), answer == IDYES);
+        EXPECT_EQ(IsWindowEnabled(button) != FALSE, answer == IDNO); // pressed once for good
+    }
+    PB::end();
+    PB::run(instance, nullptr);
+    EXPECT_FALSE(PB::cancelled()); // a new dialog starts afresh
+    freeStrings();
 }
 
 TEST_F(PBTest, ClosedDialogIgnoresEveryCall)

@@ -155,6 +155,7 @@ class RendererInstallTest : public ::testing::Test {
             ui::press(options, IDC_OPT_INSTALL);
         });
         driver.expectBox(getText(41), installDirectory, IDYES);
+        driver.tolerate(getText(97)).tolerate(getText(12)); // the progress dialog takes input
         Launcher::run();
         EXPECT_TRUE(driver.allMet());
     }

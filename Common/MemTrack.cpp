@@ -152,6 +152,39 @@ TrackerState& state()
     return tracker;
 }
 
+// One thread copies files while another runs the dialogs, so the tracker's lists and table are
+// changed under one lock. A critical section lets its thread enter again (a fatal report raised
+// while it is held). The native builds (fuzzers, the disc checker) run on one thread.
+#ifdef _WIN32
+CRITICAL_SECTION& trackerSection()
+{
+    static struct Section {
+        Section() { InitializeCriticalSection(&value); }
+        CRITICAL_SECTION value;
+    } shared;
+    return shared.value;
+}
+void lockTracker()
+{
+    EnterCriticalSection(&trackerSection());
+}
+void unlockTracker()
+{
+    LeaveCriticalSection(&trackerSection());
+}
+#else
+void lockTracker() {}
+void unlockTracker() {}
+#endif
+
+class TrackerLock {
+  public:
+    TrackerLock() { lockTracker(); }
+    ~TrackerLock() { unlockTracker(); }
+    TrackerLock(const TrackerLock&) = delete;
+    TrackerLock& operator=(const TrackerLock&) = delete;
+};
+
 constexpr const char* kOwnFile = "Common/MemTrack";
 constexpr int kAllocateForLine = 253;
 
@@ -216,6 +249,7 @@ void* allocate(size_t size, const char* file, int line)
 
 void add(void* address, size_t size, const char* file, int line)
 {
+    TrackerLock lock;
     TrackerState& s = state();
     Record* record = s.records.take();
     if (!record)
@@ -237,6 +271,7 @@ void add(void* address, size_t size, const char* file, int line)
 
 int del(void* address)
 {
+    TrackerLock lock;
     TrackerState& s = state();
     Record* record = s.byAddress.find(address);
     if (!record)
@@ -265,6 +300,7 @@ void release(void* pointer)
 
 void* newOwner(void* address, const char* file, int line)
 {
+    TrackerLock lock;
     Record* record = state().byAddress.find(address);
     if (!record || !record->live)
         fatalError("MemTrack::newOwner !find ptr %p file '%s': %d", address, file, line);

@@ -48,6 +48,7 @@ void InstallRigTest::SetUp()
     main = CreateWindowExA(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
                            nullptr, nullptr);
     HwndStack::push(main);
+    driver.tolerate(getText(97)).tolerate(getText(12)); // the progress dialog takes input
 }
 
 void InstallRigTest::TearDown()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 using ::testing::ExitedWithCode;
 
@@ -91,6 +92,29 @@ TEST_F(MemTrackTest, ManyBlocksReleasedInAnyOrder)
         MT_FREE(blocks[i]);
     for (size_t i = blocks.size() - 1; i < blocks.size(); i -= 2)
         MT_FREE(blocks[i]);
+}
+
+// The install copies on a thread of its own while the launcher's thread runs the dialogs: both
+// allocate and release at the same time.
+TEST_F(MemTrackTest, TwoThreadsAllocatingAtOnceKeepTheBooks)
+{
+    constexpr int kRounds = 20000;
+    unsigned allocations = MemTrack::allocationCount();
+    unsigned releases = MemTrack::releaseCount();
+    unsigned live = MemTrack::liveBytes();
+    auto churn = [] {
+        for (int i = 0; i < kRounds; ++i) {
+            void* kept = MT_ALLOC(i % 29 + 1);
+            MT_FREE(MT_ALLOC(7));
+            MT_FREE(kept);
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(MemTrack::allocationCount() - allocations, 4u * kRounds); // no count lost to a race
+    EXPECT_EQ(MemTrack::releaseCount() - releases, 4u * kRounds);
+    EXPECT_EQ(MemTrack::liveBytes(), live); // every block found again on release
 }
 
 using MemTrackDeathTest = MemTrackTest;

@@ -34,8 +34,8 @@ def tables(objdump: str, library: str):
 def main():
     objdump = sys.argv[1]
     faults = []
-    for spec in sys.argv[2:]:
-        library, _, names = spec.partition("=")
+    for argument in sys.argv[2:]:
+        library, _, names = argument.partition("=")
         expected = {name for name in names.split(",") if name}
         exports, imports = tables(objdump, library)
         if exports != expected:

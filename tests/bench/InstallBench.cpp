@@ -10,6 +10,7 @@
 // sides alternate which goes first, round by round; the medians of the per-round ratios are
 // printed with the smallest and largest. Run it through scripts/bench-install.sh.
 #include "MemTrack.h"
+#include "Sandbox.h"
 #include "Translate.h"
 #include "resource.h"
 
@@ -52,30 +53,6 @@ double now()
     return double(counter.QuadPart) / double(frequency.QuadPart);
 }
 
-// Removes what the folder holds and, unless keepFolder, the folder itself.
-void removeTree(const std::string& folder, bool keepFolder = false)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            std::string child = folder + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(child + "\\");
-            } else {
-                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(child.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    if (!keepFolder)
-        RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
-}
-
 bool writeFile(const std::string& path, const std::string& block, size_t repeat = 1)
 {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -109,7 +86,7 @@ std::string listText(const std::vector<Listed>& files, size_t count)
 // minimum list naming a quarter of them, the medium list half, the full list all.
 bool writeDisc(const DiscKind& kind, const std::string& build, std::vector<Listed>& files)
 {
-    removeTree(kDisc, true); // the drive's own folder stays
+    sandbox::removeTree(kDisc); // a drive root itself is never removed
     CreateDirectoryA((kDisc + "install").c_str(), nullptr);
     CreateDirectoryA((kDisc + "data").c_str(), nullptr);
     if (!CopyFileA((build + "Launcher.exe").c_str(), (kDisc + "Launcher.exe").c_str(), FALSE) ||
@@ -203,10 +180,10 @@ void forgetInstallation(const std::string& directory)
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor");
     RegDeleteKeyA(HKEY_LOCAL_MACHINE,
                   "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM");
-    removeTree(shellFolder(CSIDL_COMMON_PROGRAMS) + "Brightmoor\\");
+    sandbox::removeTree(shellFolder(CSIDL_COMMON_PROGRAMS) + "Brightmoor\\");
     DeleteFileA((shellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "Ashkeld.lnk").c_str());
     if (!directory.empty())
-        removeTree(directory);
+        sandbox::removeTree(directory);
 }
 
 struct InstallTimes {
@@ -288,7 +265,7 @@ double bareCopy(const std::vector<Listed>& files)
     }
     CopyFileA((kDisc + "install\\readme.txt").c_str(), (kBareTarget + "readme.txt").c_str(), FALSE);
     double seconds = now() - start;
-    removeTree(kBareTarget);
+    sandbox::removeTree(kBareTarget);
     return seconds;
 }
 
@@ -382,6 +359,6 @@ int main(int argc, char** argv)
     for (int i = 0; i < 3; ++i)
         if (!only || only == i + 1)
             ok = ok && benchDisc(kinds[i], build, rounds);
-    removeTree(kDisc, true); // the drive's own folder stays
+    sandbox::removeTree(kDisc); // a drive root itself is never removed
     return ok ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "MemTrack.h"
 #include "PB.h"
 #include "RegGame.h"
+#include "Sandbox.h"
 
 #include <windows.h>
 
@@ -37,28 +38,6 @@ double now()
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return double(counter.QuadPart) / double(frequency.QuadPart);
-}
-
-void removeTree(const std::string& folder)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            std::string child = folder + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(child + "\\");
-            } else {
-                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(child.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
 }
 
 bool writeFile(const std::string& path, const std::string& content, size_t repeat = 1)
@@ -256,12 +235,12 @@ void compareCopies(const FileSet& set, ListedFiles& files, const std::string& fo
     auto listed = [&] { return listCopy(files, listTarget); };
     auto bareFresh = [&] {
         double seconds = bare();
-        removeTree(bareTarget);
+        sandbox::removeTree(bareTarget);
         return seconds;
     };
     auto listedFresh = [&] {
         double seconds = listed();
-        removeTree(listTarget);
+        sandbox::removeTree(listTarget);
         return seconds;
     };
     const char* suffix = withProgress ? ", progress dialog open" : "";
@@ -270,8 +249,8 @@ void compareCopies(const FileSet& set, ListedFiles& files, const std::string& fo
     listed();
     printCopy(set, (std::string("over existing files") + suffix).c_str(), compare(rounds, bare, listed));
     PB::end();
-    removeTree(bareTarget);
-    removeTree(listTarget);
+    sandbox::removeTree(bareTarget);
+    sandbox::removeTree(listTarget);
 }
 
 } // namespace
@@ -307,6 +286,6 @@ int main()
     if (made)
         compareCopies(large, largeFiles, folder, 3, false); // 1 GiB written per round
 
-    removeTree(folder);
+    sandbox::removeTree(folder);
     return made ? 0 : 1;
 }

@@ -58,7 +58,9 @@ void removeTree(const std::string& path)
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
+    bool driveRoot = folder.size() == 3 && folder[1] == ':'; // "m:" alone names m:'s current folder
+    if (!driveRoot)
+        RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
 }
 
 CleanRegistry::CleanRegistry()

@@ -35,7 +35,7 @@ class CleanRegistry {
 void writeFile(const std::string& path, const std::string& content); // creates folders
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
-void removeTree(const std::string& path);
+void removeTree(const std::string& path); // empties a drive root but never removes it
 bool keyExists(const char* path); // below HKEY_LOCAL_MACHINE
 
 // The simulated CD-ROM drives of the test prefix ("m:\\" and "n:\\"), emptied by clearCdDrives.

@@ -1,8 +1,8 @@
 #include "CfgParsr.h"
 
 #include "CfgGram.h"
+#include "CopyQueue.h"
 #include "FileIo.h"
-#include "FileXFer.h"
 #include "LenCache.h"
 #include "MemTrack.h"
 #include "Misc.h"
@@ -21,29 +21,6 @@
 namespace {
 
 constexpr int kReadOnlyBinary = _O_RDONLY | _O_BINARY;
-
-// A folder path followed by room for one list path; with() completes it.
-class PathBuffer {
-  public:
-    explicit PathBuffer(const char* folder)
-        : folderLength_(strlen(folder)), block_(MT_TEXT(folderLength_ + CfgGrammar::kMaxPathLength + 1))
-    {
-        memcpy(block_.get(), folder, folderLength_);
-    }
-
-    const char* with(const char* tail)
-    {
-        size_t length = strlen(tail);
-        if (length > static_cast<size_t>(CfgGrammar::kMaxPathLength))
-            fatalError("(CFGP (5)) ConfigParser::copyAll !path too long '%s'", tail);
-        memcpy(block_.get() + folderLength_, tail, length + 1);
-        return block_.get();
-    }
-
-  private:
-    size_t folderLength_;
-    TrackedText block_;
-};
 
 // The length of a listed file on the disc, from the listing of its folder when that holds it;
 // otherwise the file is opened, and a missing file is fatal.
@@ -70,33 +47,37 @@ constexpr DWORD kProgressIntervalMs = 100; // ten updates a second keep the stat
 // The progress dialog's status line and bar during one list. The bar counts the bytes written,
 // chunk by chunk. On the dialog's own thread every status repaints at once, which costs more
 // than copying a small file, so a run of quick copies is shown at most every
-// kProgressIntervalMs; the last file handled is always shown.
-class Progress : public FileTransfer::CopyMonitor {
+// kProgressIntervalMs; the last file begun is always shown.
+class Progress : public CopyQueue::Progress {
   public:
     explicit Progress(int done) : done_(done), lastShown_(GetTickCount() - kProgressIntervalMs) {}
 
-    void starting(const ConfigEntry* entry)
+    bool starting(const ConfigEntry* entry) override
     {
+        if (PB::cancelled())
+            return false;
         current_ = entry;
         if (GetTickCount() - lastShown_ < kProgressIntervalMs)
-            return;
+            return true;
         PB::setStatus(entry->dest);
-        shown_ = entry;
         lastShown_ = GetTickCount();
+        return true;
     }
 
     bool written(uint32_t bytes) override
     {
         PB::addBytes(bytes);
-        return !PB::cancelled(); // the player stopped the install: the file in hand is left
+        return !PB::cancelled(); // the player stopped the install: the files in hand are left
     }
 
-    void finished() { ++done_; }
+    void finished(const ConfigEntry*) override { ++done_; }
 
+    // Shows the last file begun and every byte written, whichever thread copied them.
     int finish()
     {
-        if (current_ != shown_)
+        if (current_)
             PB::setStatus(current_->dest);
+        PB::addBytes(0);
         return done_;
     }
 
@@ -104,7 +85,6 @@ class Progress : public FileTransfer::CopyMonitor {
     int done_;
     DWORD lastShown_;
     const ConfigEntry* current_ = nullptr;
-    const ConfigEntry* shown_ = nullptr;
 };
 
 struct Loading {
@@ -189,15 +169,7 @@ bool ConfigParser::copyAll(const char* sourceRoot, const char* targetFolder, int
     if (!hasRoom(targetFolder))
         return false;
     Progress progress(counter ? *counter : 0);
-    PathBuffer source(sourceRoot);
-    PathBuffer destination(targetFolder);
-    bool copied = true;
-    for (ConfigEntry* entry = head; entry && copied; entry = entry->next) {
-        progress.starting(entry);
-        copied = !PB::cancelled() && FileTransfer::copyFile(source.with(entry->src),
-                                                            destination.with(entry->dest), true, &progress);
-        progress.finished();
-    }
+    bool copied = CopyQueue::copyAll(head, sourceRoot, targetFolder, progress);
     int done = progress.finish();
     if (counter)
         *counter = done;

@@ -79,7 +79,7 @@ void createFoldersFor(const char* destination)
     FileTransfer::createDirectories(folder.get());
 }
 
-constexpr DWORD kChunkSize = 64 * 1024; // stays in the processor's cache between read and write
+constexpr DWORD kChunkSize = 256 * 1024; // larger chunks cost Wine more, smaller ones more calls
 // The source's attributes that the copy keeps: all but read-only (files on a CD-ROM carry it),
 // so the copy is writable from the start.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
@@ -128,11 +128,38 @@ bool writeAll(HANDLE file, const char* data, DWORD count)
     return false;
 }
 
+// The monitor's reading turn for the time of one copy: taken before the first read, given back
+// after the last one or when the copy ends early.
+class ReadingTurn {
+  public:
+    explicit ReadingTurn(FileTransfer::CopyMonitor* monitor) : monitor_(monitor) {}
+    ~ReadingTurn() { end(); }
+    ReadingTurn(const ReadingTurn&) = delete;
+    ReadingTurn& operator=(const ReadingTurn&) = delete;
+
+    bool start()
+    {
+        held_ = !monitor_ || monitor_->readingStarts();
+        return held_;
+    }
+    void end()
+    {
+        if (held_ && monitor_)
+            monitor_->readingEnds();
+        held_ = false;
+    }
+
+  private:
+    FileTransfer::CopyMonitor* monitor_;
+    bool held_ = false;
+};
+
 // Copies in chunks of our own, keeping what the platform's whole-file copy keeps: the source's
 // attributes and its last write time. The monitor hears of every chunk and may stop the copy.
-bool copyInChunks(const char* source, const char* destination, FileTransfer::CopyMonitor* monitor,
-                  bool& stopped)
+FileTransfer::Copy copyInChunks(const char* source, const char* destination,
+                                FileTransfer::CopyMonitor* monitor)
 {
+    using FileTransfer::Copy;
     KernelHandle in(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     // The time, length and attributes asked for one by one: the whole information of a handle
     // also asks for its volume, which Wine answers through another process, file by file.
@@ -141,32 +168,36 @@ bool copyInChunks(const char* source, const char* destination, FileTransfer::Cop
     DWORD attributes = in.valid() ? GetFileAttributesA(source) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES || !GetFileTime(in.get(), nullptr, nullptr, &lastWrite) ||
         !GetFileSizeEx(in.get(), &length))
-        return false;
+        return Copy::failed;
     attributes &= kKeptAttributes;
     attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
     NewFile out(destination);
     if (!out.open(attributes))
-        return false;
+        return Copy::failed;
     uint64_t size = static_cast<uint64_t>(length.QuadPart);
     DWORD chunk = size < kChunkSize ? static_cast<DWORD>(size) + 1 : kChunkSize; // + 1 meets the end
     TrackedText buffer(static_cast<char*>(MT_ALLOC(chunk)));
-    for (;;) {
+    ReadingTurn turn(monitor);
+    if (!turn.start())
+        return Copy::stopped;
+    for (bool last = false; !last;) {
         DWORD got = 0;
         if (!ReadFile(in.get(), buffer.get(), chunk, &got, nullptr))
-            return false;
+            return Copy::failed;
+        last = got < chunk; // a short read meets the end of the file
+        if (last)
+            turn.end();
         if (got == 0)
             break;
         if (!writeAll(out.get(), buffer.get(), got))
-            return false;
-        if (monitor && !monitor->written(got)) {
-            stopped = true;
-            return false;
-        }
+            return Copy::failed;
+        if (monitor && !monitor->written(got))
+            return Copy::stopped;
     }
     if (!SetFileTime(out.get(), nullptr, nullptr, &lastWrite))
-        return false;
+        return Copy::failed;
     out.keep();
-    return true;
+    return Copy::done;
 }
 
 // The target's folder without its trailing backslash becomes the working directory.
@@ -184,24 +215,30 @@ void setWorkingFolder(IShellLinkA* link, const char* target)
 
 namespace FileTransfer {
 
+Copy copyQuietly(const char* source, const char* destination, bool mayBeInTheWay, CopyMonitor* monitor)
+{
+    bool replacing = mayBeInTheWay && GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES;
+    if (!replacing)
+        InstallLog::record(InstallLog::Item::file, destination);
+    Copy copied = copyInChunks(source, destination, monitor);
+    if (copied == Copy::done && replacing)
+        InstallLog::record(InstallLog::Item::file, destination);
+    return copied;
+}
+
+void reportFailedCopy(const char* source)
+{
+    messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
+}
+
 bool copyFile(const char* source, const char* destination, bool createFolders, CopyMonitor* monitor)
 {
     if (createFolders)
         createFoldersFor(destination);
-    // A new file is named in the install log before it is made; a file in the way only once the
-    // copy has replaced it, so one the copy could not replace is never taken for the game's.
-    bool replacing = GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES;
-    if (!replacing)
-        InstallLog::record(InstallLog::Item::file, destination);
-    bool stopped = false;
-    if (copyInChunks(source, destination, monitor, stopped)) {
-        if (replacing)
-            InstallLog::record(InstallLog::Item::file, destination);
-        return true;
-    }
-    if (!stopped)
-        messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
-    return false;
+    Copy copied = copyQuietly(source, destination, true, monitor);
+    if (copied == Copy::failed)
+        reportFailedCopy(source);
+    return copied == Copy::done;
 }
 
 bool createDirectories(const char* path)

@@ -4,16 +4,29 @@
 
 namespace FileTransfer {
 
-// Hears of every chunk a copy has written; answering false stops the copy, which then leaves no
-// file behind and shows no message.
+// Hears of a copy as it goes; answering false stops it, and a stopped copy leaves no file behind
+// and shows no message. The source is read only between readingStarts and readingEnds, which
+// follows the last read however the copy ends.
 class CopyMonitor {
   public:
     virtual bool written(uint32_t bytes) = 0;
+    virtual bool readingStarts() { return true; }
+    virtual void readingEnds() {}
 
   protected:
     ~CopyMonitor() = default;
 };
 
+enum class Copy { done, failed, stopped };
+
+// One file copied, showing nothing. A new file is named in the install log before it is made, a
+// file in the way only once the copy has replaced it; the caller that knows no file can be in
+// the way (its folder held none when the install began) spares the look for one.
+Copy copyQuietly(const char* source, const char* destination, bool mayBeInTheWay, CopyMonitor* monitor);
+// The message of a copy that failed.
+void reportFailedCopy(const char* source);
+
+// copyQuietly, making the destination's folders first when asked, with the message of a failure.
 bool copyFile(const char* source, const char* destination, bool createFolders,
               CopyMonitor* monitor = nullptr);
 bool createDirectories(const char* path);

@@ -1,5 +1,6 @@
 #include "InstLog.h"
 
+#include "Handles.h"
 #include "MemTrack.h"
 #include "RegGame.h"
 
@@ -17,7 +18,9 @@ constexpr char kRegistryRoot[] = "HKEY_LOCAL_MACHINE\\";
 constexpr size_t kLineSize = 16 + InstallLog::kMaxPathLength + sizeof kLineEnd;
 
 // The recording in progress: the log file once it is open, and the lines that wait for it.
+// Copies running side by side record through it, one at a time.
 struct Recorder {
+    CriticalSection lock;
     char* logPath = nullptr;
     HANDLE file = INVALID_HANDLE_VALUE;
     char* pending = nullptr;
@@ -174,6 +177,7 @@ namespace InstallLog {
 
 void begin(const char* folder)
 {
+    SectionLock lock(g_recorder.lock);
     end();
     size_t length = strlen(folder);
     g_recorder.logPath = static_cast<char*>(MT_ALLOC(length + sizeof kFileName));
@@ -185,6 +189,7 @@ void begin(const char* folder)
 bool record(Item item, const char* path)
 {
     Recorder& r = g_recorder;
+    SectionLock lock(r.lock);
     if (!r.active || !isValidPath(item, path))
         return false;
     char line[kLineSize];
@@ -207,6 +212,7 @@ bool recordKey(Item item)
 void end()
 {
     Recorder& r = g_recorder;
+    SectionLock lock(r.lock);
     if (r.file != INVALID_HANDLE_VALUE) {
         FlushFileBuffers(r.file);
         CloseHandle(r.file);
@@ -220,6 +226,7 @@ void end()
 
 bool recording()
 {
+    SectionLock lock(g_recorder.lock);
     return g_recorder.active;
 }
 

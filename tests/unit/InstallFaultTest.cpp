@@ -42,8 +42,8 @@ std::string discFolder()
     return prefix ? ui::winePath(std::string(prefix) + "/drives/cd-m") : "";
 }
 
-// Takes the disc out (moves the drive's folder away) as soon as the first copy has begun; the
-// file being copied is already open and completes, the next one is gone.
+// Takes the disc out (moves the drive's folder away) as soon as the given copy has begun; the
+// files already open complete, the next one is gone.
 class DiscPuller {
   public:
     DiscPuller(const std::string& firstCopy, const std::string& folder)
@@ -78,11 +78,12 @@ TEST_F(InstallFaultTest, DiscPulledWhileCopying)
     writeDisc(48 << 20, 1000, 1000); // a large first file keeps the copy busy while the disc goes
     std::string target = dir.file("Game\\");
     expectInstallInto(target);
-    driver.expectBox(getText(140), copyFailedText(disc("data\\b.dat")), IDOK);
+    driver.expectBox(getText(140), copyFailedText(disc("data\\c.dat")), IDOK);
     driver.expectBox(getText(140), copyFailedText(disc("install\\readme.txt")), IDOK); // the group's list too
     expectIncomplete();
     {
-        DiscPuller puller(target + "data\\a.dat", folder);
+        // b.dat is opened beside the large a.dat, before b.dat's copy is made
+        DiscPuller puller(target + "data\\b.dat", folder);
         EXPECT_FALSE(Game::install());
         EXPECT_TRUE(puller.pulled());
     }

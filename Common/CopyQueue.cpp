@@ -1,0 +1,295 @@
+#include "CopyQueue.h"
+
+#include "CfgGram.h"
+#include "CfgParsr.h"
+#include "FileIo.h"
+#include "FileXFer.h"
+#include "Handles.h"
+#include "MemTrack.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// A folder path followed by room for one list path; with() completes it.
+class PathBuffer {
+  public:
+    explicit PathBuffer(const char* folder)
+        : folderLength_(strlen(folder)), block_(MT_TEXT(folderLength_ + CfgGrammar::kMaxPathLength + 1))
+    {
+        memcpy(block_.get(), folder, folderLength_);
+    }
+
+    const char* with(const char* tail)
+    {
+        size_t length = strlen(tail);
+        if (length > static_cast<size_t>(CfgGrammar::kMaxPathLength))
+            fatalError("(CFGP (5)) ConfigParser::copyAll !path too long '%s'", tail);
+        memcpy(block_.get() + folderLength_, tail, length + 1);
+        return block_.get();
+    }
+    const char* get() const { return block_.get(); }
+
+  private:
+    size_t folderLength_;
+    TrackedText block_;
+};
+
+bool isFolder(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// True when the folder (ending in a backslash) lists nothing but "." and "..".
+bool holdsNothing(const char* folder)
+{
+    TrackedText pattern(MT_TEXT(strlen(folder) + 2));
+    strcpy(pattern.get(), folder);
+    strcat(pattern.get(), "*");
+    WIN32_FIND_DATAA found;
+    FindHandle search(FindFirstFileA(pattern.get(), &found));
+    if (!search.valid())
+        return false;
+    do {
+        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0)
+            return false;
+    } while (FindNextFileA(search.get(), &found));
+    return true;
+}
+
+// The destination folders of one run, each made (and named in the install log) once when
+// missing. A folder that held no file when the run first met it can hold no file in a copy's
+// way, other than one the run made itself, which the log names already.
+class FolderBook {
+  public:
+    FolderBook() = default;
+    ~FolderBook()
+    {
+        while (Folder* folder = folders_) {
+            folders_ = folder->next;
+            MT_FREE(folder);
+        }
+    }
+    FolderBook(const FolderBook&) = delete;
+    FolderBook& operator=(const FolderBook&) = delete;
+
+    // Makes the folder of destination when missing; true when it held no file at first.
+    bool prepare(const char* destination)
+    {
+        const char* slash = strrchr(destination, '\\');
+        if (!slash)
+            return false;
+        size_t length = static_cast<size_t>(slash - destination) + 1;
+        Folder* folder = find(destination, length);
+        if (!folder)
+            folder = add(destination, length);
+        return folder->heldNothing;
+    }
+
+  private:
+    struct Folder {
+        Folder* next;
+        bool heldNothing;
+        size_t length;
+        char path[1];
+    };
+
+    Folder* find(const char* path, size_t length) const
+    {
+        for (Folder* folder = folders_; folder; folder = folder->next)
+            if (folder->length == length && _strnicmp(folder->path, path, length) == 0)
+                return folder;
+        return nullptr;
+    }
+
+    Folder* add(const char* path, size_t length)
+    {
+        auto* folder = static_cast<Folder*>(MT_ALLOC(sizeof(Folder) + length));
+        memcpy(folder->path, path, length);
+        folder->path[length] = '\0';
+        folder->length = length;
+        folder->path[length - 1] = '\0';
+        bool existed = isFolder(folder->path);
+        folder->path[length - 1] = '\\';
+        if (!existed)
+            FileTransfer::createDirectories(folder->path);
+        folder->heldNothing = !existed || holdsNothing(folder->path);
+        folder->next = folders_;
+        folders_ = folder; // the newest first: a list's entries come folder by folder
+        return folder;
+    }
+
+    Folder* folders_ = nullptr;
+};
+
+// What the two copies share. Entries are numbered as they are handed out; the copy of the lowest
+// number not yet read holds the reading turn, and the other waits for it before its first read.
+// A failed copy ends the run as copying one entry after another would have: the copies of
+// earlier entries go on, later ones stop, and the failure of the earliest entry is reported.
+struct Run {
+    Run(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress)
+        : next(head), sourceRoot(sourceRoot), targetFolder(targetFolder), progress(progress)
+    {
+    }
+
+    // Wakes the copy waiting for its turn, if one does; called under the lock.
+    void wake()
+    {
+        if (!waiting)
+            return;
+        waiting = false;
+        SetEvent(turnChanged.get());
+    }
+
+    void stop()
+    {
+        stopped = true;
+        wake();
+    }
+
+    void fail(int number, const ConfigEntry* entry)
+    {
+        if (number > failedNumber)
+            return;
+        failedNumber = number;
+        failed = entry;
+        wake();
+    }
+
+    // True when the copy of the entry numbered number is to stop.
+    bool halted(int number) const { return stopped || number > failedNumber; }
+
+    CriticalSection lock;
+    KernelHandle turnChanged{CreateEventA(nullptr, FALSE, FALSE, nullptr)};
+    const ConfigEntry* next;
+    int handedOut = 0;
+    int turn = 0;
+    bool waiting = false;
+    bool stopped = false;
+    int failedNumber = INT_MAX;
+    const ConfigEntry* failed = nullptr;
+    FolderBook folders;
+    const char* sourceRoot;
+    const char* targetFolder;
+    CopyQueue::Progress& progress;
+};
+
+// One of the two copies: takes the next entry, copies it, and so on until none is left or the
+// run has stopped.
+class Copier : public FileTransfer::CopyMonitor {
+  public:
+    explicit Copier(Run& run) : run_(run), source_(run.sourceRoot), destination_(run.targetFolder) {}
+    Copier(const Copier&) = delete;
+    Copier& operator=(const Copier&) = delete;
+
+    void copyAll()
+    {
+        bool mayBeInTheWay = false;
+        while (const ConfigEntry* entry = take(mayBeInTheWay)) {
+            FileTransfer::Copy copied = FileTransfer::copyQuietly(source_.with(entry->src), destination_.get(),
+                                                                  mayBeInTheWay, this);
+            settle(entry, copied);
+        }
+    }
+
+    bool written(uint32_t bytes) override
+    {
+        SectionLock lock(run_.lock);
+        if (!run_.halted(number_) && !run_.progress.written(bytes))
+            run_.stop();
+        return !run_.halted(number_);
+    }
+
+    bool readingStarts() override
+    {
+        for (;;) {
+            {
+                SectionLock lock(run_.lock);
+                if (run_.halted(number_) || run_.turn == number_)
+                    return !run_.halted(number_);
+                run_.waiting = true;
+            }
+            WaitForSingleObject(run_.turnChanged.get(), INFINITE);
+        }
+    }
+
+    void readingEnds() override
+    {
+        SectionLock lock(run_.lock);
+        passTurn();
+    }
+
+  private:
+    const ConfigEntry* take(bool& mayBeInTheWay)
+    {
+        SectionLock lock(run_.lock);
+        const ConfigEntry* entry = run_.next;
+        if (run_.halted(run_.handedOut) || !entry)
+            return nullptr;
+        run_.next = entry->next;
+        number_ = run_.handedOut++;
+        if (!run_.progress.starting(entry)) {
+            run_.stop();
+            return nullptr;
+        }
+        destination_.with(entry->dest);
+        mayBeInTheWay = !run_.folders.prepare(destination_.get());
+        return entry;
+    }
+
+    void settle(const ConfigEntry* entry, FileTransfer::Copy copied)
+    {
+        SectionLock lock(run_.lock);
+        passTurn(); // a copy that failed before reading gives its turn back here
+        if (copied == FileTransfer::Copy::stopped)
+            return;
+        run_.progress.finished(entry); // a failed copy counts as handled, as before
+        if (copied == FileTransfer::Copy::failed)
+            run_.fail(number_, entry);
+    }
+
+    void passTurn()
+    {
+        if (run_.turn != number_)
+            return;
+        ++run_.turn;
+        run_.wake();
+    }
+
+    Run& run_;
+    int number_ = -1;
+    PathBuffer source_;
+    PathBuffer destination_;
+};
+
+DWORD WINAPI copyOnThread(void* copier)
+{
+    static_cast<Copier*>(copier)->copyAll();
+    return 0;
+}
+
+} // namespace
+
+namespace CopyQueue {
+
+bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, Progress& progress)
+{
+    Run run(head, sourceRoot, targetFolder, progress);
+    Copier first(run);
+    Copier second(run);
+    // With one entry, or no thread to be had, the calling thread copies alone.
+    KernelHandle helper(head && head->next ? CreateThread(nullptr, 0, copyOnThread, &second, 0, nullptr)
+                                           : nullptr);
+    first.copyAll();
+    if (helper.valid())
+        WaitForSingleObject(helper.get(), INFINITE);
+    if (run.failed)
+        FileTransfer::reportFailedCopy(PathBuffer(sourceRoot).with(run.failed->src));
+    return !run.stopped && !run.failed;
+}
+
+} // namespace CopyQueue

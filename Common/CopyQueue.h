@@ -1,0 +1,30 @@
+// Copying the entries of an install list with two threads side by side: opening, creating and
+// closing files each wait for the system, and two copies let one file's waits overlap the
+// other's. The source is still read one file at a time and in the list's order, so a CD-ROM
+// drive never seeks back and forth between two files.
+#pragma once
+#include <cstdint>
+
+struct ConfigEntry;
+
+namespace CopyQueue {
+
+// Hears of the copies; its calls come from either thread, one call at a time.
+class Progress {
+  public:
+    // A copy of entry is about to begin; false stops the run before it.
+    virtual bool starting(const ConfigEntry* entry) = 0;
+    // A chunk was written; false stops the run, the copies in hand left behind.
+    virtual bool written(uint32_t bytes) = 0;
+    virtual void finished(const ConfigEntry* entry) = 0;
+
+  protected:
+    ~Progress() = default;
+};
+
+// Copies every entry from below sourceRoot to below targetFolder, making the folders they need.
+// False when a copy failed (its message shown once, on the calling thread, after both copies
+// have ended) or the progress stopped the run (no message).
+bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, Progress& progress);
+
+} // namespace CopyQueue

@@ -131,7 +131,8 @@ class FolderBook {
 // A failed copy ends the run as copying one entry after another would have: the copies of
 // earlier entries go on, later ones stop, and the failure of the earliest entry is reported.
 struct Run {
-    Run(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress)
+    Run(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder,
+        CopyQueue::Progress& progress)
         : next(head), sourceRoot(sourceRoot), targetFolder(targetFolder), progress(progress)
     {
     }
@@ -190,8 +191,8 @@ class Copier : public FileTransfer::CopyMonitor {
     {
         bool mayBeInTheWay = false;
         while (const ConfigEntry* entry = take(mayBeInTheWay)) {
-            FileTransfer::Copy copied = FileTransfer::copyQuietly(source_.with(entry->src), destination_.get(),
-                                                                  mayBeInTheWay, this);
+            FileTransfer::Copy copied =
+                FileTransfer::copyQuietly(source_.with(entry->src), destination_.get(), mayBeInTheWay, this);
             settle(entry, copied);
         }
     }

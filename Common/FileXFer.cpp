@@ -79,7 +79,6 @@ void createFoldersFor(const char* destination)
     FileTransfer::createDirectories(folder.get());
 }
 
-constexpr DWORD kChunkSize = 256 * 1024; // larger chunks cost Wine more, smaller ones more calls
 // The source's attributes that the copy keeps: all but read-only (files on a CD-ROM carry it),
 // so the copy is writable from the start.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
@@ -175,7 +174,8 @@ FileTransfer::Copy copyInChunks(const char* source, const char* destination,
     if (!out.open(attributes))
         return Copy::failed;
     uint64_t size = static_cast<uint64_t>(length.QuadPart);
-    DWORD chunk = size < kChunkSize ? static_cast<DWORD>(size) + 1 : kChunkSize; // + 1 meets the end
+    DWORD chunk = size < FileTransfer::kChunkSize ? static_cast<DWORD>(size) + 1
+                                                  : FileTransfer::kChunkSize; // + 1 meets the end
     TrackedText buffer(static_cast<char*>(MT_ALLOC(chunk)));
     ReadingTurn turn(monitor);
     if (!turn.start())

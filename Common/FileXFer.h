@@ -4,6 +4,9 @@
 
 namespace FileTransfer {
 
+// A copy reads and writes this much at a time: larger chunks cost Wine more, smaller ones more calls.
+constexpr uint32_t kChunkSize = 256 * 1024;
+
 // Hears of a copy as it goes; answering false stops it, and a stopped copy leaves no file behind
 // and shows no message. The source is read only between readingStarts and readingEnds, which
 // follows the last read however the copy ends.

@@ -2,7 +2,10 @@
 // the room check against a drive's free space, and copying with the progress counter.
 #include "CfgParsr.h"
 
+#include "CopyQueue.h"
+#include "FileXFer.h"
 #include "HwndStck.h"
+#include "InstLog.h"
 #include "LenCache.h"
 #include "MemTrack.h"
 #include "Misc.h"
@@ -16,7 +19,9 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -393,6 +398,106 @@ TEST_F(CopyAllTest, WithoutCounterTheBarStillCounts)
     load(parser, "one \"\"\n", false);
     EXPECT_TRUE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
     EXPECT_EQ(barPosition(), 7); // on from where the bar stood
+}
+
+// Which entry each written chunk belonged to, in the order the chunks were written: an entry's
+// copy runs on the thread that began it, so the thread says whose chunk it is.
+class ChunkOrder : public CopyQueue::Progress {
+  public:
+    bool starting(const ConfigEntry* entry) override
+    {
+        current_[GetCurrentThreadId()] = entry;
+        return true;
+    }
+    bool written(uint32_t) override
+    {
+        chunks.push_back(current_[GetCurrentThreadId()]);
+        return true;
+    }
+    void finished(const ConfigEntry* entry) override { done.push_back(entry); }
+
+    std::vector<const ConfigEntry*> chunks;
+    std::vector<const ConfigEntry*> done;
+
+  private:
+    std::map<DWORD, const ConfigEntry*> current_;
+};
+
+TEST_F(CopyAllTest, DiscIsReadOneFileAtATimeInListOrder)
+{
+    // Four chunks each, the last one short: a copy reads its whole file before the next copy
+    // reads at all, so each file's first chunk follows at least the three full chunks of the
+    // one before (the short last one may come later).
+    constexpr size_t kLength = 3 * FileTransfer::kChunkSize + 1;
+    std::string list;
+    for (char name = 'a'; name <= 'f'; ++name) {
+        sandbox::writeFile(source + name, std::string(kLength, name));
+        list += std::string(1, name) + " \"\"\n";
+    }
+    ConfigParser parser;
+    load(parser, list.c_str(), false);
+    ChunkOrder order;
+    ASSERT_TRUE(CopyQueue::copyAll(parser.head, source.c_str(), target.c_str(), order));
+    EXPECT_EQ(order.done.size(), 6u);
+    for (const ConfigEntry* entry = parser.head; entry; entry = entry->next) {
+        EXPECT_EQ(sandbox::readFile(target + entry->dest), std::string(kLength, entry->src[0])) << entry->src;
+        if (entry == parser.head)
+            continue;
+        auto first = std::find(order.chunks.begin(), order.chunks.end(), entry);
+        const ConfigEntry* previous = parser.head;
+        while (previous->next != entry)
+            previous = previous->next;
+        EXPECT_GE(std::count(order.chunks.begin(), first, previous), 3) << entry->src;
+    }
+}
+
+TEST_F(CopyAllTest, OnlyTheEarliestOfSeveralFailuresIsReported)
+{
+    makeSource("ok1");
+    makeSource("ok4");
+    ConfigParser parser;
+    load(parser, "ok1 \"\"\nmissing2 \"\"\nmissing3 \"\"\nok4 \"\"\n", false);
+    ui::UiDriver driver;
+    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "missing2)", IDOK);
+    EXPECT_FALSE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
+    EXPECT_TRUE(driver.allMet());
+    EXPECT_EQ(driver.seen().size(), 1u); // one message for the run
+    EXPECT_TRUE(copied("ok1", "ok1"));   // the entry before the failure is copied whole
+    EXPECT_FALSE(sandbox::fileExists(target + "ok4"));
+}
+
+TEST_F(CopyAllTest, LogNamesEachFolderOnceAndNeverAPlayersFile)
+{
+    // Thirty files into three new folders, and one entry whose copy fails onto a file of the
+    // player's in a folder that was there before.
+    std::string list;
+    for (int i = 0; i < 30; ++i) {
+        std::string name = "f" + std::to_string(i);
+        makeSource(name);
+        list += name + " new\\n" + std::to_string(i % 3) + "\n";
+    }
+    list += "lost old\n";
+    sandbox::writeFile(target + "old\\lost", "player's");
+    InstallLog::begin(target.c_str());
+    ConfigParser parser;
+    load(parser, list.c_str(), false);
+    ui::UiDriver driver;
+    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "lost)", IDOK);
+    EXPECT_FALSE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
+    InstallLog::end();
+    EXPECT_TRUE(driver.allMet());
+    InstallLog::Contents log;
+    ASSERT_EQ(log.read((target + InstallLog::kFileName).c_str()), InstallLog::Status::read);
+    std::map<std::string, int> lines;
+    for (int i = 0; i < log.count(); ++i)
+        ++lines[std::string(InstallLog::itemName(log.entry(i).item)) + " " + log.entry(i).path];
+    for (const char* folder : {"new", "new\\n0", "new\\n1", "new\\n2"})
+        EXPECT_EQ(lines["folder " + target + folder], 1) << folder;
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(lines["file " + target + "new\\n" + std::to_string(i % 3) + "\\f" + std::to_string(i)], 1)
+            << i;
+    EXPECT_EQ(lines.count("file " + target + "old\\lost"), 0u);
+    EXPECT_EQ(sandbox::readFile(target + "old\\lost"), "player's");
 }
 
 } // namespace

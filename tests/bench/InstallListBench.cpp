@@ -2,7 +2,8 @@
 //   loading and clearing lists of 50k, 100k and 200k entries (doubling n should cost about 2x);
 //   the measuring pass of load against a bare loop that opens each file and takes its length;
 //   copyAll of 2,000 files of 64 KiB and of 8 files of 64 MiB against a bare CopyFileA loop,
-//   into fresh folders and over existing files, with the progress dialog closed and open.
+//   into fresh folders and over existing files, with the progress dialog closed and open (the
+//   copy then on a thread of its own beside the dialog's message loop, as the install runs it).
 // The machine may be shared: each comparison alternates its two sides round by round and prints
 // the ratio of the best times and the median of the per-round ratios.
 // Every file is written below the temp folder and removed at the end.
@@ -11,6 +12,7 @@
 #include "PB.h"
 #include "RegGame.h"
 #include "Sandbox.h"
+#include "UiThread.h"
 
 #include <windows.h>
 
@@ -199,12 +201,29 @@ double bareCopy(const ListedFiles& files, const std::string& folder)
     return now() - start;
 }
 
-double listCopy(ListedFiles& files, const std::string& target)
+struct ListCopy {
+    ListedFiles& files;
+    const std::string& target;
+};
+
+void copyList(void* context)
 {
+    auto& copy = *static_cast<ListCopy*>(context);
     int counter = 0;
-    double start = now();
-    if (!files.parser.copyAll("C:\\", target.c_str(), &counter))
+    if (!copy.files.parser.copyAll("C:\\", copy.target.c_str(), &counter))
         printf("copyAll failed\n");
+}
+
+// With the progress dialog open the list is copied as the install copies it: on a thread of its
+// own while this thread runs the dialog's message loop.
+double listCopy(ListedFiles& files, const std::string& target, bool besideDialog)
+{
+    ListCopy copy{files, target};
+    double start = now();
+    if (besideDialog)
+        UiThread::runBeside(copyList, &copy);
+    else
+        copyList(&copy);
     return now() - start;
 }
 
@@ -232,7 +251,7 @@ void compareCopies(const FileSet& set, ListedFiles& files, const std::string& fo
         CreateDirectoryA(bareFolder.substr(0, bareFolder.size() - 1).c_str(), nullptr);
         return bareCopy(files, bareFolder);
     };
-    auto listed = [&] { return listCopy(files, listTarget); };
+    auto listed = [&] { return listCopy(files, listTarget, withProgress); };
     auto bareFresh = [&] {
         double seconds = bare();
         sandbox::removeTree(bareTarget);

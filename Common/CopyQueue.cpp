@@ -38,12 +38,6 @@ class PathBuffer {
     TrackedText block_;
 };
 
-bool isFolder(const char* path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // True when the folder (ending in a backslash) lists nothing but "." and "..".
 bool holdsNothing(const char* folder)
 {
@@ -113,7 +107,7 @@ class FolderBook {
         folder->path[length] = '\0';
         folder->length = length;
         folder->path[length - 1] = '\0';
-        bool existed = isFolder(folder->path);
+        bool existed = FileTransfer::isFolder(folder->path);
         folder->path[length - 1] = '\\';
         if (!existed)
             FileTransfer::createDirectories(folder->path);

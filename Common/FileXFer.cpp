@@ -51,16 +51,11 @@ template <class T> class ComRef {
     T* pointer_ = nullptr;
 };
 
-bool isFolder(const char* path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // A folder made now or already there; a file of that name does not count. A folder about to be
 // made is named in the install log first.
 bool makeFolder(const char* path)
 {
+    using FileTransfer::isFolder;
     if (isFolder(path))
         return true;
     InstallLog::record(InstallLog::Item::folder, path);
@@ -261,6 +256,12 @@ bool createDirectories(const char* path)
             return false;
     }
     return true;
+}
+
+bool isFolder(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool createShortcut(const char* target, const char* linkPath, const char* description)

@@ -33,6 +33,7 @@ void reportFailedCopy(const char* source);
 bool copyFile(const char* source, const char* destination, bool createFolders,
               CopyMonitor* monitor = nullptr);
 bool createDirectories(const char* path);
+bool isFolder(const char* path); // a file of that name does not count
 bool createShortcut(const char* target, const char* linkPath, const char* description);
 
 } // namespace FileTransfer

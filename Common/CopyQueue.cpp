@@ -276,9 +276,9 @@ bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* target
     Run run(head, sourceRoot, targetFolder, progress);
     Copier first(run);
     Copier second(run);
-    // With one entry, or no thread to be had, the calling thread copies alone.
-    KernelHandle helper(head && head->next ? CreateThread(nullptr, 0, copyOnThread, &second, 0, nullptr)
-                                           : nullptr);
+    // With one entry, or no thread or event to be had, the calling thread copies alone.
+    bool together = head && head->next && run.turnChanged.valid();
+    KernelHandle helper(together ? CreateThread(nullptr, 0, copyOnThread, &second, 0, nullptr) : nullptr);
     first.copyAll();
     if (helper.valid())
         WaitForSingleObject(helper.get(), INFINITE);

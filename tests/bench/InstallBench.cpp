@@ -8,7 +8,9 @@
 // renderer works, shown right after the copy) and the size pass (Install to the options
 // dialog). The bare side is CopyFileA over the same files plus the folders they need. The two
 // sides alternate which goes first, round by round; the medians of the per-round ratios are
-// printed with the smallest and largest. Run it through scripts/bench-install.sh.
+// printed with the smallest and largest. Before each side the page cache is written back and, for
+// a cold disc (the default), dropped, so both sides read the disc's files from the disk as a
+// first install does. Run it through scripts/bench-install.sh.
 #include "MemTrack.h"
 #include "Sandbox.h"
 #include "Translate.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -269,19 +272,47 @@ double bareCopy(const std::vector<Listed>& files)
     return seconds;
 }
 
-// Writes back what the previous side left in the page cache (Unix sync, which Wine starts like
-// any program), so neither side pays for the other's writing.
-void settle()
+// Runs a Unix shell command through Wine and waits for it. Wine neither waits for a Unix program
+// nor gives its exit code, so the command ends by leaving the mark kDoneMark, which is awaited.
+const char* const kDoneMark = "Z:\\tmp\\ashkeld-bench-settled";
+const char* const kDroppedMark = "Z:\\tmp\\ashkeld-bench-dropped";
+
+bool runShell(const std::string& script)
 {
+    DeleteFileA(kDoneMark);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    char command[] = "Z:\\bin\\sync";
-    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    std::string command = "Z:\\bin\\sh -c \"" + script + "; : > /tmp/ashkeld-bench-settled\"";
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kStepTimeoutMs; Sleep(kCopyPollMs))
+        if (DeleteFileA(kDoneMark))
+            return true;
+    return false;
+}
+
+// Before each side: what the previous side wrote goes to the disk, so neither side pays for the
+// other's writing; with a cold disc the page cache is dropped too, so the disc's files are read
+// from the disk as on a first install (this needs root; otherwise the run goes on warm and says
+// so).
+bool g_coldDisc = true;
+
+void settle()
+{
+    if (!g_coldDisc) {
+        runShell("sync");
+        return;
+    }
+    DeleteFileA(kDroppedMark);
+    runShell("sync && echo 3 > /proc/sys/vm/drop_caches && : > /tmp/ashkeld-bench-dropped");
+    if (DeleteFileA(kDroppedMark))
+        return;
+    printf("the page cache cannot be dropped here (root is needed): the disc is read warm\n");
+    g_coldDisc = false;
 }
 
 double median(std::vector<double> values)
@@ -336,7 +367,8 @@ bool benchDisc(const DiscKind& kind, const std::string& build, int rounds)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        printf("usage: install_bench BUILD-FOLDER [ROUNDS [DISC]] (DISC 1, 2 or 3: only that disc)\n");
+        printf("usage: install_bench BUILD-FOLDER [ROUNDS [DISC [warm]]] (DISC 1, 2 or 3: only that disc; "
+               "0: all)\n");
         return 2;
     }
     std::string build = argv[1];
@@ -355,6 +387,9 @@ int main(int argc, char** argv)
         {"8 files of 64 MiB", 8, 64 * 1024 * 1024},
     };
     int only = argc > 3 ? atoi(argv[3]) : 0;
+    g_coldDisc = !(argc > 4 && strcmp(argv[4], "warm") == 0);
+    printf("the disc is read %s\n",
+           g_coldDisc ? "cold (the page cache dropped before each side)" : "warm (from the page cache)");
     bool ok = true;
     for (int i = 0; i < 3; ++i)
         if (!only || only == i + 1)

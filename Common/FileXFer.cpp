@@ -154,7 +154,9 @@ FileTransfer::Copy copyInChunks(const char* source, const char* destination,
                                 FileTransfer::CopyMonitor* monitor)
 {
     using FileTransfer::Copy;
-    KernelHandle in(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    // Read from start to end: the system may read ahead further than for random access.
+    KernelHandle in(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     // The time, length and attributes asked for one by one: the whole information of a handle
     // also asks for its volume, which Wine answers through another process, file by file.
     FILETIME lastWrite;

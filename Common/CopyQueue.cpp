@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kCopies = 2;
+
 // A folder path followed by room for one list path; with() completes it.
 class PathBuffer {
   public:
@@ -158,6 +160,15 @@ struct Run {
     // True when the copy of the entry numbered number is to stop.
     bool halted(int number) const { return stopped || number > failedNumber; }
 
+    // True when a copy in hand makes that very file (a list may name one destination twice).
+    bool inHand(const char* destination) const
+    {
+        for (const char* path : making)
+            if (path && _stricmp(path, destination) == 0)
+                return true;
+        return false;
+    }
+
     CriticalSection lock;
     KernelHandle turnChanged{CreateEventA(nullptr, FALSE, FALSE, nullptr)};
     const ConfigEntry* next;
@@ -167,6 +178,7 @@ struct Run {
     bool stopped = false;
     int failedNumber = INT_MAX;
     const ConfigEntry* failed = nullptr;
+    const char* making[kCopies] = {}; // each copy's destination while it copies
     FolderBook folders;
     const char* sourceRoot;
     const char* targetFolder;
@@ -177,7 +189,10 @@ struct Run {
 // run has stopped.
 class Copier : public FileTransfer::CopyMonitor {
   public:
-    explicit Copier(Run& run) : run_(run), source_(run.sourceRoot), destination_(run.targetFolder) {}
+    Copier(Run& run, int seat)
+        : run_(run), seat_(seat), source_(run.sourceRoot), destination_(run.targetFolder)
+    {
+    }
     Copier(const Copier&) = delete;
     Copier& operator=(const Copier&) = delete;
 
@@ -219,26 +234,43 @@ class Copier : public FileTransfer::CopyMonitor {
     }
 
   private:
+    // The next entry, once the other copy no longer makes the same file; null at the end.
     const ConfigEntry* take(bool& mayBeInTheWay)
     {
-        SectionLock lock(run_.lock);
-        const ConfigEntry* entry = run_.next;
-        if (run_.halted(run_.handedOut) || !entry)
-            return nullptr;
+        for (;;) {
+            {
+                SectionLock lock(run_.lock);
+                const ConfigEntry* entry = run_.next;
+                if (run_.halted(run_.handedOut) || !entry)
+                    return nullptr;
+                destination_.with(entry->dest);
+                if (!run_.inHand(destination_.get()))
+                    return handOut(entry, mayBeInTheWay);
+                run_.waiting = true; // the later copy of a file replaces the earlier one
+            }
+            WaitForSingleObject(run_.turnChanged.get(), INFINITE);
+        }
+    }
+
+    // Called under the lock, with the entry's destination in place.
+    const ConfigEntry* handOut(const ConfigEntry* entry, bool& mayBeInTheWay)
+    {
         run_.next = entry->next;
         number_ = run_.handedOut++;
         if (!run_.progress.starting(entry)) {
             run_.stop();
             return nullptr;
         }
-        destination_.with(entry->dest);
         mayBeInTheWay = !run_.folders.prepare(destination_.get());
+        run_.making[seat_] = destination_.get();
         return entry;
     }
 
     void settle(const ConfigEntry* entry, FileTransfer::Copy copied)
     {
         SectionLock lock(run_.lock);
+        run_.making[seat_] = nullptr;
+        run_.wake();
         passTurn(); // a copy that failed before reading gives its turn back here
         if (copied == FileTransfer::Copy::stopped)
             return;
@@ -256,6 +288,7 @@ class Copier : public FileTransfer::CopyMonitor {
     }
 
     Run& run_;
+    int seat_;
     int number_ = -1;
     PathBuffer source_;
     PathBuffer destination_;
@@ -274,8 +307,8 @@ namespace CopyQueue {
 bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, Progress& progress)
 {
     Run run(head, sourceRoot, targetFolder, progress);
-    Copier first(run);
-    Copier second(run);
+    Copier first(run, 0);
+    Copier second(run, 1);
     // With one entry, or no thread or event to be had, the calling thread copies alone.
     bool together = head && head->next && run.turnChanged.valid();
     KernelHandle helper(together ? CreateThread(nullptr, 0, copyOnThread, &second, 0, nullptr) : nullptr);

@@ -466,6 +466,19 @@ TEST_F(CopyAllTest, OnlyTheEarliestOfSeveralFailuresIsReported)
     EXPECT_FALSE(sandbox::fileExists(target + "ok4"));
 }
 
+TEST_F(CopyAllTest, FileNamedTwiceIsReplacedByTheLaterEntry)
+{
+    // A large first copy keeps the file open while the next entry, the same file again, is due.
+    sandbox::writeFile(source + "one\\f.dat", std::string(128 * FileTransfer::kChunkSize, '1'));
+    sandbox::writeFile(source + "two\\f.dat", "second");
+    ConfigParser parser;
+    load(parser, "one\\f.dat x\ntwo\\f.dat X\n", false);
+    ui::UiDriver driver;
+    EXPECT_TRUE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
+    EXPECT_TRUE(driver.seen().empty());                              // no sharing violation reported
+    EXPECT_TRUE(sandbox::readFile(target + "x\\f.dat") == "second"); // not the 32 MiB of the first
+}
+
 TEST_F(CopyAllTest, LogNamesEachFolderOnceAndNeverAPlayersFile)
 {
     // Thirty files into three new folders, and one entry whose copy fails onto a file of the

@@ -182,8 +182,6 @@ FileTransfer::Copy copyInChunks(const char* source, const char* destination,
         if (!ReadFile(in.get(), buffer.get(), chunk, &got, nullptr))
             return Copy::failed;
         last = got < chunk; // a short read meets the end of the file
-        if (last)
-            turn.end();
         if (got == 0)
             break;
         if (!writeAll(out.get(), buffer.get(), got))
@@ -191,6 +189,7 @@ FileTransfer::Copy copyInChunks(const char* source, const char* destination,
         if (monitor && !monitor->written(got))
             return Copy::stopped;
     }
+    turn.end(); // after the last write: the next copy then finds this one's bytes on the disk
     if (!SetFileTime(out.get(), nullptr, nullptr, &lastWrite))
         return Copy::failed;
     out.keep();

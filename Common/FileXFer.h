@@ -9,7 +9,7 @@ constexpr uint32_t kChunkSize = 256 * 1024;
 
 // Hears of a copy as it goes; answering false stops it, and a stopped copy leaves no file behind
 // and shows no message. The source is read only between readingStarts and readingEnds, which
-// follows the last read however the copy ends.
+// follows the last write (or the end of a copy that stops early).
 class CopyMonitor {
   public:
     virtual bool written(uint32_t bytes) = 0;

@@ -425,9 +425,8 @@ class ChunkOrder : public CopyQueue::Progress {
 
 TEST_F(CopyAllTest, DiscIsReadOneFileAtATimeInListOrder)
 {
-    // Four chunks each, the last one short: a copy reads its whole file before the next copy
-    // reads at all, so each file's first chunk follows at least the three full chunks of the
-    // one before (the short last one may come later).
+    // Four chunks each, the last one short: a copy reads and writes its whole file before the
+    // next copy reads at all, so each file's first chunk follows the chunks of the one before.
     constexpr size_t kLength = 3 * FileTransfer::kChunkSize + 1;
     std::string list;
     for (char name = 'a'; name <= 'f'; ++name) {

@@ -32,6 +32,11 @@ bool testShellFolder(int csidl, char* path, size_t capacity)
 
 } // namespace
 
+std::string& InstallRigTest::shellRoot()
+{
+    return g_shellRoot;
+}
+
 void InstallRigTest::SetUp()
 {
     MemTrack::enable();
@@ -42,7 +47,7 @@ void InstallRigTest::SetUp()
     ASSERT_TRUE(loadStrings());
     RegGame::resetToDefaults();
     sandbox::clearCdDrives();
-    g_shellRoot = dir.path();
+    shellRoot() = dir.path();
     CreateDirectoryA(dir.file("Desktop").c_str(), nullptr);
     Game::setShellFolderFunction(testShellFolder);
     main = CreateWindowExA(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,

@@ -25,6 +25,8 @@ class InstallRigTest : public ::testing::Test {
     // is confirmed with Yes.
     void expectInstallInto(const std::string& directory);
     std::string programGroup() const { return dir.file("Programs\\Brightmoor\\KT Ashkeld OEM\\"); }
+    // The folder the shell's special folders are made below (the test's temp folder at first).
+    static std::string& shellRoot();
 
     // The registry as the next start of the launcher would find it.
     static std::string recordText(const char* name);

@@ -2,6 +2,7 @@
 
 #include "Handles.h"
 #include "HwndStck.h"
+#include "InstallRig.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "PB.h"
@@ -30,21 +31,6 @@ namespace {
 constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
 constexpr const char* kUninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
-
-std::string g_shellRoot; // the test's stand-in for the shell's special folders
-
-bool fakeShellFolder(int csidl, char* path, size_t capacity)
-{
-    const char* name = nullptr;
-    if (csidl == CSIDL_COMMON_PROGRAMS)
-        name = "Programs\\";
-    else if (csidl == CSIDL_COMMON_DESKTOPDIRECTORY)
-        name = "Desktop\\";
-    if (!name)
-        return false;
-    snprintf(path, capacity, "%s%s", g_shellRoot.c_str(), name);
-    return true;
-}
 
 // Drives report what the test sets for them: root text -> free bytes (4096-byte clusters).
 std::string g_tightRoot;
@@ -109,42 +95,21 @@ Shortcut readShortcut(const std::string& path)
     return shortcut;
 }
 
-class GameInstallTest : public ::testing::Test {
+class GameInstallTest : public InstallRigTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        InitCommonControls();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
-        RegGame::resetToDefaults();
-        sandbox::clearCdDrives();
-        g_shellRoot = dir.path();
-        CreateDirectoryA(dir.file("Desktop").c_str(), nullptr);
-        Game::setShellFolderFunction(fakeShellFolder);
-        main = CreateWindowExA(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                               nullptr, nullptr);
-        HwndStack::push(main);
-        writeDisc();
+        InstallRigTest::SetUp();
+        writeGameDisc();
         installDirectory = dir.file("Game\\");
-        driver.tolerate(getText(97)).tolerate(getText(12)); // the progress dialog takes input
     }
     void TearDown() override
     {
         setDiskFreeSpaceFunction(nullptr);
-        Game::setShellFolderFunction(nullptr);
-        HwndStack::pop();
-        DestroyWindow(main);
-        sandbox::clearCdDrives();
-        RegGame::releaseRecord();
-        freeStrings();
-        HwndStack::destroy();
+        InstallRigTest::TearDown();
     }
 
-    static std::string disc(const std::string& relative) { return sandbox::cdRoot(0) + relative; }
-    static void writeDisc()
+    static void writeGameDisc()
     {
         sandbox::writeFile(disc("install\\minimum.cfg"), "// the smallest game\r\ndata\\a.dat data\r\n");
         sandbox::writeFile(disc("install\\medium.cfg"), "data\\a.dat data\ndata\\b.dat data\n");
@@ -173,12 +138,6 @@ class GameInstallTest : public ::testing::Test {
         driver.expectBox(getText(41), installDirectory, IDYES);
     }
 
-    std::string programGroup() const { return dir.file("Programs\\Brightmoor\\KT Ashkeld OEM\\"); }
-
-    sandbox::CleanRegistry registry;
-    sandbox::TempDir dir;
-    ui::UiDriver driver;
-    HWND main = nullptr;
     std::string installDirectory;
 };
 
@@ -302,7 +261,7 @@ TEST_F(GameInstallTest, DriveLettersComparedWithCase)
     std::string lower = installDirectory;
     lower[0] = 'c';
     installDirectory = lower;
-    g_shellRoot[0] = 'C';
+    shellRoot()[0] = 'C';
     g_tightRoot = "C:\\";
     g_tightClusters = 0;
     setDiskFreeSpaceFunction(tightFreeSpace);

@@ -39,8 +39,11 @@ HANDLE lockProgramMutex(int keepIndex, const int* excluded, int excludedCount, b
         if (isExcluded(index, excluded, excludedCount))
             continue;
         HANDLE mutex = CreateMutexA(nullptr, TRUE, kSuiteMutexNames[index]);
-        if (!mutex)
+        if (!mutex) {
+            if (held)
+                dropMutex(held);
             return nullptr;
+        }
         if (GetLastError() == ERROR_ALREADY_EXISTS) {
             found = true;
             if (notify)

@@ -97,6 +97,22 @@ TEST_F(SuiteMutexTest, KeptIndexAmongExcludedGivesNull)
     drop(held);
 }
 
+// A name that another kind of object already has cannot become a mutex: the walk gives up and
+// keeps nothing, whether the failing name comes before or after the caller's own.
+TEST_F(SuiteMutexTest, NameThatCannotBeMadeLeavesNoMutexHeld)
+{
+    const int excluded[] = {0};
+    for (int blocked : {1, 3, 5}) {
+        HANDLE event = CreateEventA(nullptr, TRUE, FALSE, suiteMutexName(blocked));
+        ASSERT_NE(event, nullptr) << blocked;
+        SetLastError(0xdeadbeef);
+        EXPECT_EQ(lockProgramMutex(2, excluded, 1, false), nullptr) << blocked;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE)) << blocked; // the refused create
+        EXPECT_FALSE(mutexExists(2)) << blocked; // the caller's own name is not left behind
+        CloseHandle(event);
+    }
+}
+
 TEST_F(SuiteMutexTest, NotifyNamesTheRunningProgram)
 {
     HANDLE uninstaller = CreateMutexA(nullptr, TRUE, suiteMutexName(4));

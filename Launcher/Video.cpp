@@ -321,7 +321,7 @@ void releaseRenderers()
 void resetProbeState()
 {
     g_probe = ProbeState();
-    g_list = nullptr;
+    releaseRenderers();
 }
 
 void selectVideoCard()

@@ -480,7 +480,7 @@ TEST_F(VideoTest, FileNameLongerThanThePathRoomIsSkipped)
     EXPECT_EQ(folder.calls(tooLong), ""); // never loaded
 }
 
-TEST_F(VideoTest, ProbesLeaveOnlyTheListEntriesBehind)
+TEST_F(VideoTest, ProbesLeaveOnlyTheListEntriesWhichReleaseAndResetFree)
 {
     folder.add("gl_4.dll", "description=Kept\n");
     folder.add("gl_5.dll", "detect=0\n");
@@ -495,6 +495,10 @@ TEST_F(VideoTest, ProbesLeaveOnlyTheListEntriesBehind)
     for (const char* name : {"gl_4.dll", "gl_5.dll", "gl_7.dll"})
         EXPECT_FALSE(folder.loaded(name)) << name;
     releaseRenderers();
+    EXPECT_EQ(MemTrack::liveBytes(), before);
+    EXPECT_EQ(rendererList(), nullptr);
+    enumerateRenderers(nullptr);
+    resetProbeState(); // the probe reset frees the list it drops
     EXPECT_EQ(MemTrack::liveBytes(), before);
     EXPECT_EQ(rendererList(), nullptr);
 }

@@ -2,7 +2,9 @@
 
 #include "FileIo.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
@@ -143,6 +145,7 @@ struct TrackerState {
     RecordPool records;
     unsigned allocations = 0;
     unsigned liveBytes = 0;
+    unsigned liveBlocks = 0;
     unsigned releases = 0;
 };
 
@@ -187,6 +190,7 @@ class TrackerLock {
 
 constexpr const char* kOwnFile = "Common/MemTrack";
 constexpr int kAllocateForLine = 253;
+constexpr size_t kReportLineSize = 512;
 
 void writeGuard(unsigned char* at)
 {
@@ -220,6 +224,22 @@ void pushReleased(TrackerState& s, Record* record)
     s.released = record;
 }
 
+// One line of the leak report to the debugger output (stderr in the native builds); a longer
+// line is cut at the buffer's end.
+void reportLine(const char* format, ...)
+{
+    char line[kReportLineSize];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+#ifdef _WIN32
+    OutputDebugStringA(line);
+#else
+    fputs(line, stderr);
+#endif
+}
+
 } // namespace
 
 namespace MemTrack {
@@ -231,10 +251,24 @@ void enable()
         return;
     s.allocations = 0;
     s.liveBytes = 0;
+    s.liveBlocks = 0;
     s.enabled = true;
 }
 
-void report() {}
+void report()
+{
+    TrackerLock lock;
+    TrackerState& s = state();
+    if (!s.live)
+        return;
+    const Record* oldest = s.live;
+    while (oldest->next)
+        oldest = oldest->next;
+    for (const Record* r = oldest; r; r = r->previous)
+        reportLine("MemTrack::report leak %p size %u at %s(%d)\n", r->address, static_cast<unsigned>(r->size),
+                   r->file, r->line);
+    reportLine("MemTrack::report %u blocks, %u bytes not released\n", s.liveBlocks, s.liveBytes);
+}
 
 void* allocate(size_t size, const char* file, int line)
 {
@@ -263,6 +297,7 @@ void add(void* address, size_t size, const char* file, int line)
     s.byAddress.insert(record);
     ++s.allocations;
     s.liveBytes += static_cast<unsigned>(size);
+    ++s.liveBlocks;
     auto* bytes = static_cast<unsigned char*>(address);
     memset(bytes, kFreshFill, size);
     writeGuard(bytes - 4);
@@ -282,6 +317,7 @@ int del(void* address)
     unlinkLive(s, record);
     pushReleased(s, record);
     s.liveBytes -= static_cast<unsigned>(record->size);
+    --s.liveBlocks;
     auto* bytes = static_cast<unsigned char*>(address);
     if (!guardIntact(bytes - 4) || !guardIntact(bytes + record->size))
         fatalError("MemTrack::del(%p) corrupt/overrun allocation", address);
@@ -331,6 +367,10 @@ unsigned allocationCount()
 unsigned liveBytes()
 {
     return state().liveBytes;
+}
+unsigned liveBlocks()
+{
+    return state().liveBlocks;
 }
 unsigned releaseCount()
 {

@@ -11,6 +11,8 @@ constexpr unsigned char kFreshFill = 0xCD;
 constexpr unsigned char kReleasedFill = 0xDE;
 
 void enable();
+// At the end of a run: one debugger output line per block still allocated, oldest first, with
+// the file and line it is charged to, then a summary line. Nothing when every block was released.
 void report();
 void* allocate(size_t size, const char* file, int line);
 void release(void* pointer);
@@ -24,6 +26,7 @@ void releaseFor(void* pointer);
 bool enabled();
 unsigned allocationCount();
 unsigned liveBytes();
+unsigned liveBlocks();
 unsigned releaseCount();
 
 } // namespace MemTrack

@@ -40,6 +40,18 @@ void releaseLauncherMutex()
     g_launcherMutex = nullptr;
 }
 
+// Every path that returns frees what start-up took (freeing what was never taken does nothing),
+// then lists any block still allocated.
+int shutDown()
+{
+    RegGame::releaseRecord();
+    freeStrings();
+    HwndStack::pop();
+    HwndStack::destroy();
+    MemTrack::report();
+    return 0;
+}
+
 } // namespace
 
 void applyCommandLineDrive(const char* commandLine)
@@ -56,7 +68,7 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     HwndStack::push(nullptr);
 
     if (!loadStrings())
-        return 0;
+        return shutDown();
 
     RegGame::resetToDefaults();
     RegGame::load();
@@ -64,7 +76,7 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     const int excluded[] = {kDirectXInstallerMutexIndex};
     g_launcherMutex = lockProgramMutex(kLauncherMutexIndex, excluded, 1, false);
     if (!g_launcherMutex)
-        return 0;
+        return shutDown();
 
     applyCommandLineDrive(commandLine);
 
@@ -78,10 +90,5 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     }
 
     MT_FREE(uninstaller);
-    RegGame::releaseRecord();
-    freeStrings();
-    HwndStack::pop();
-    HwndStack::destroy();
-    MemTrack::report();
-    return 0;
+    return shutDown();
 }

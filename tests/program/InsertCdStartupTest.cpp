@@ -69,7 +69,7 @@ TEST_F(InsertCdStartupTest, CancelEndsTheProgramWithNothingElseShownOrWritten)
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(result.captions, std::vector<std::string>{kPromptCaption});
-    EXPECT_EQ(result.debugOutput.find("FATAL"), std::string::npos) << result.debugOutput;
+    EXPECT_EQ(result.debugOutput, ""); // neither a fatal report nor a leak report
     EXPECT_FALSE(sandbox::keyExists(kGameKey));
 }
 

@@ -157,6 +157,7 @@ TEST_F(LauncherProgramTest, QuitEndsWithExitCodeZeroAndStartsNothing)
     run.expect(getText(70), [](HWND dialog) { ui::press(dialog, IDCANCEL); });
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.debugOutput, "");     // no leak report
     EXPECT_EQ(waitForLog(log_, 1000), ""); // no uninstaller
 }
 

@@ -19,6 +19,7 @@ TEST_P(StartupGuardTest, AnotherSuiteProgramEndsTheLauncherSilently)
     ui::ProgramResult result = run.run(launcherPath(), "");
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_TRUE(result.captions.empty());
+    EXPECT_EQ(result.debugOutput, ""); // no leak report: the refused start gave back what it took
     ReleaseMutex(other);
     CloseHandle(other);
 }

@@ -122,7 +122,9 @@ TEST_P(UninstallerExitTest, ExitCodeSaysHowItEnded)
                       std::string(getText(179)) + "\r\n\r\n" + game.folder + "\r\n\r\n" + getText(181), IDOK);
         break;
     }
-    EXPECT_EQ(uninstall(run, game.folder).exitCode, c.exitCode);
+    ui::ProgramResult result = uninstall(run, game.folder);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.debugOutput, ""); // no leak report, however it ended
     if (held != INVALID_HANDLE_VALUE)
         CloseHandle(held);
     if (launcher)

@@ -151,7 +151,9 @@ TEST_F(UninstallerProgramTest, FromTheGameFolderACopyInTheTempFolderRemovesAll)
         dir.path(), {ui::buildPath("Uninstall\\uninstal.exe"), ui::buildPath("install.iff")});
     // Started as the launcher and the system's list start it: from the game folder, no arguments.
     ui::ProgramRun run;
-    EXPECT_EQ(run.run(game.folder + "uninstal.exe", "", game.folder).exitCode, 0u); // handed over at once
+    ui::ProgramResult handOver = run.run(game.folder + "uninstal.exe", "", game.folder);
+    EXPECT_EQ(handOver.exitCode, 0u);    // handed over at once
+    EXPECT_EQ(handOver.debugOutput, ""); // and gave back what it took
 
     HWND confirm = waitForBox(getText(170), confirmation(game.folder));
     ASSERT_NE(confirm, nullptr);

@@ -1,6 +1,6 @@
 // Whole runs of the launcher and the uninstaller in-process, from their entry functions: every
-// way a run can end by returning (the player's quit after an install and a video card choice,
-// the suite guard's refusal, no string table) gives back every tracked block it took.
+// way a run can end by returning (the player's quit after an install, a game played and a video
+// card chosen, the suite guard's refusal, no string table) gives back every tracked block it took.
 #include "Win.h"
 
 #include "Game.h"
@@ -81,8 +81,8 @@ class CleanExitTest : public ::testing::Test {
         SetCurrentDirectoryA(ui::buildPath("").c_str());
     }
 
-    // A disc whose lists copy two data files, the game program and two renderer libraries: one
-    // usable, whose object lives in the launcher's tracked memory, and one that is not.
+    // A disc whose lists copy a data file, the game program (the exit probe) and two renderer
+    // libraries: one usable, whose object lives in the launcher's tracked memory, and one not.
     static void writeDisc()
     {
         std::string disc = sandbox::cdRoot(0);
@@ -93,7 +93,8 @@ class CleanExitTest : public ::testing::Test {
         sandbox::writeFile(disc + "install\\programs.cfg", "install\\readme.txt \"\"\r\n");
         sandbox::writeFile(disc + "install\\readme.txt", "hello");
         sandbox::writeFile(disc + "data\\a.dat", std::string(5000, 'a'));
-        sandbox::writeFile(disc + "Ashkeld.exe", "game");
+        ASSERT_TRUE(CopyFileA(ui::buildPath("Companions/exitprobe.exe").c_str(),
+                              (disc + "Ashkeld.exe").c_str(), FALSE));
         for (const char* name : {"gl_3.dll", "gl_4.dll"})
             ASSERT_TRUE(
                 CopyFileA(ui::buildPath("Companions/testgl.dll").c_str(), (disc + name).c_str(), FALSE));
@@ -107,13 +108,14 @@ class CleanExitTest : public ::testing::Test {
     unsigned blocks = 0;
 };
 
-TEST_F(CleanExitTest, InstallThenVideoCardThenQuitGivesEverythingBack)
+TEST_F(CleanExitTest, InstallPlayVideoCardAndQuitGiveEverythingBack)
 {
     writeDisc();
     std::string target = dir.file("Ashkeld\\");
     std::string card;
     driver.expect(text(70), [](HWND main) {
-        SendMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_INSTALL_PLAY, BN_CLICKED), 0);
+        SendMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_INSTALL_PLAY, BN_CLICKED), 0); // Install
+        SendMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_INSTALL_PLAY, BN_CLICKED), 0); // then Play
         SendMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_SELECT_VIDEO_CARD, BN_CLICKED), 0);
         ui::press(main, IDCANCEL);
     });
@@ -129,9 +131,10 @@ TEST_F(CleanExitTest, InstallThenVideoCardThenQuitGivesEverythingBack)
     });
     EXPECT_EQ(launcherMain(GetModuleHandleA(nullptr), ""), 0);
     EXPECT_TRUE(driver.allMet());
-    EXPECT_TRUE(sandbox::fileExists(target + "gl_3.dll")); // the install ran
-    EXPECT_EQ(card, "Leak Check Card");                    // and the renderer was chosen
-    EXPECT_EQ(MemTrack::liveBlocks(), blocks);             // nothing is left allocated
+    EXPECT_TRUE(sandbox::fileExists(target + "gl_3.dll"));      // the install ran,
+    EXPECT_TRUE(sandbox::fileExists(target + "exitprobe.log")); // the game was played
+    EXPECT_EQ(card, "Leak Check Card");                         // and the renderer was chosen
+    EXPECT_EQ(MemTrack::liveBlocks(), blocks);                  // nothing is left allocated
 }
 
 TEST_F(CleanExitTest, RefusedSuiteGuardGivesEverythingBack)

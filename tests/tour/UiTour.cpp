@@ -312,6 +312,16 @@ void uninstall()
     expectKeyGone("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM");
 }
 
+// Screenshots and window places in real pixels at every resolution (Vista and later).
+void beDpiAware()
+{
+    using SetAware = BOOL(WINAPI*)();
+    auto setAware = reinterpret_cast<SetAware>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDPIAware")));
+    if (setAware)
+        setAware();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -322,6 +332,10 @@ int main(int argc, char** argv)
         return 2;
     }
     g_shots = argv[insertDiscStage ? 2 : 1];
+    beDpiAware();
+    HDC screen = GetDC(nullptr);
+    printf("tour: screen at %d DPI\n", GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
     MemTrack::enable();
     if (!loadStrings()) {
         printf("tour: install.iff not found\n");

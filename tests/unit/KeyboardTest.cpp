@@ -2,6 +2,8 @@
 // has its label just before it, every button and check box has an access key of its own, and
 // Alt with that key, Enter and Escape reach the dialog as the player expects. Keys are posted to
 // the focused control and taken through IsDialogMessage, as the dialog's own message loop does.
+// Also the layout at the screen's resolution: texts whole, controls apart (CTest runs these
+// again at 144 and 192 DPI).
 #include "AppInst.h"
 #include "Game.h"
 #include "GetPath.h"
@@ -9,6 +11,7 @@
 #include "InsertCd.h"
 #include "InstOpts.h"
 #include "Launcher.h"
+#include "LayoutCheck.h"
 #include "MemTrack.h"
 #include "PB.h"
 #include "Program.h"
@@ -318,59 +321,73 @@ void openInsertDisc()
     DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSERT_CD), nullptr, InsertCd::dialogProc, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, KeyboardTest,
-    ::testing::Values(
-        // The main dialog has no default button: Enter on Install presses Install, the focused button.
-        DialogCase{"Main",
-                   mainCaption,
-                   openMain,
-                   {IDC_INSTALL_PLAY, IDC_UNINSTALL, IDC_VIEW_README, IDC_CALIBRATE_JOYSTICK,
-                    IDC_SELECT_VIDEO_CARD, IDC_OPENGL_SETUP, IDCANCEL},
-                   {{'I', IDC_INSTALL_PLAY, kNone},
-                    {'U', IDC_UNINSTALL, kNone},
-                    {'R', IDC_VIEW_README, kNone},
-                    {'J', IDC_CALIBRATE_JOYSTICK, kNone},
-                    {'V', IDC_SELECT_VIDEO_CARD, kNone},
-                    {'O', IDC_OPENGL_SETUP, kNone},
-                    {'Q', IDCANCEL, kNone}},
-                   IDC_INSTALL_PLAY},
-        // Tab reaches the size group at the checked size (Full); Enter installs.
-        DialogCase{"InstallOptions",
-                   [] { return std::string(getText(82)); },
-                   openOptions,
-                   {IDC_OPT_FULL, IDC_OPT_DESKTOP_ICON, IDC_OPT_INSTALL, IDC_OPT_CHANGE_DIRECTORY, IDCANCEL},
-                   {{'M', IDC_OPT_MINIMUM, kNone},
-                    {'E', IDC_OPT_MEDIUM, kNone},
-                    {'F', IDC_OPT_FULL, kNone},
-                    {'T', IDC_OPT_DESKTOP_ICON, kNone},
-                    {'I', IDC_OPT_INSTALL, kNone},
-                    {'D', IDC_OPT_CHANGE_DIRECTORY, kNone},
-                    {'C', IDCANCEL, kNone}},
-                   IDC_OPT_INSTALL},
-        DialogCase{"Chooser",
-                   [] { return std::string(getText(79)); },
-                   openChooser,
-                   {IDC_PATH_EDIT, IDC_PATH_LIST, IDOK, IDCANCEL},
-                   {{'D', kNone, IDC_PATH_EDIT},
-                    {'F', kNone, IDC_PATH_LIST},
-                    {'O', IDOK, kNone},
-                    {'C', IDCANCEL, kNone}},
-                   IDOK},
-        DialogCase{"VideoCard",
-                   [] { return std::string(getText(93)); },
-                   openVideoCards,
-                   {IDC_VIDEO_CARD_LIST, IDOK, IDCANCEL},
-                   {{'S', kNone, IDC_VIDEO_CARD_LIST}, {'O', IDOK, kNone}, {'C', IDCANCEL, kNone}},
-                   IDOK},
-        // The prompt's buttons are pictures; their texts still carry the keys.
-        DialogCase{"InsertDisc",
-                   [] { return std::string("KT: Ashkeld CD-ROM #1"); },
-                   openInsertDisc,
-                   {IDOK, IDCANCEL},
-                   {{'O', IDOK, kNone}, {'C', IDCANCEL, kNone}},
-                   IDOK}),
-    [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+const DialogCase kDialogs[] = {
+    // The main dialog has no default button: Enter on Install presses Install, the focused button.
+    DialogCase{"Main",
+               mainCaption,
+               openMain,
+               {IDC_INSTALL_PLAY, IDC_UNINSTALL, IDC_VIEW_README, IDC_CALIBRATE_JOYSTICK,
+                IDC_SELECT_VIDEO_CARD, IDC_OPENGL_SETUP, IDCANCEL},
+               {{'I', IDC_INSTALL_PLAY, kNone},
+                {'U', IDC_UNINSTALL, kNone},
+                {'R', IDC_VIEW_README, kNone},
+                {'J', IDC_CALIBRATE_JOYSTICK, kNone},
+                {'V', IDC_SELECT_VIDEO_CARD, kNone},
+                {'O', IDC_OPENGL_SETUP, kNone},
+                {'Q', IDCANCEL, kNone}},
+               IDC_INSTALL_PLAY},
+    // Tab reaches the size group at the checked size (Full); Enter installs.
+    DialogCase{"InstallOptions",
+               [] { return std::string(getText(82)); },
+               openOptions,
+               {IDC_OPT_FULL, IDC_OPT_DESKTOP_ICON, IDC_OPT_INSTALL, IDC_OPT_CHANGE_DIRECTORY, IDCANCEL},
+               {{'M', IDC_OPT_MINIMUM, kNone},
+                {'E', IDC_OPT_MEDIUM, kNone},
+                {'F', IDC_OPT_FULL, kNone},
+                {'T', IDC_OPT_DESKTOP_ICON, kNone},
+                {'I', IDC_OPT_INSTALL, kNone},
+                {'D', IDC_OPT_CHANGE_DIRECTORY, kNone},
+                {'C', IDCANCEL, kNone}},
+               IDC_OPT_INSTALL},
+    DialogCase{"Chooser",
+               [] { return std::string(getText(79)); },
+               openChooser,
+               {IDC_PATH_EDIT, IDC_PATH_LIST, IDOK, IDCANCEL},
+               {{'D', kNone, IDC_PATH_EDIT},
+                {'F', kNone, IDC_PATH_LIST},
+                {'O', IDOK, kNone},
+                {'C', IDCANCEL, kNone}},
+               IDOK},
+    DialogCase{"VideoCard",
+               [] { return std::string(getText(93)); },
+               openVideoCards,
+               {IDC_VIDEO_CARD_LIST, IDOK, IDCANCEL},
+               {{'S', kNone, IDC_VIDEO_CARD_LIST}, {'O', IDOK, kNone}, {'C', IDCANCEL, kNone}},
+               IDOK},
+    // The prompt's buttons are pictures; their texts still carry the keys.
+    DialogCase{"InsertDisc",
+               [] { return std::string("KT: Ashkeld CD-ROM #1"); },
+               openInsertDisc,
+               {IDOK, IDCANCEL},
+               {{'O', IDOK, kNone}, {'C', IDCANCEL, kNone}},
+               IDOK},
+};
+
+std::string dialogName(const ::testing::TestParamInfo<DialogCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardTest, ::testing::ValuesIn(kDialogs), dialogName);
+
+class DialogLayoutTest : public KeyboardTest {};
+
+TEST_P(DialogLayoutTest, TextsAreWholeAndNothingOverlaps)
+{
+    withDialog([](HWND dialog) { EXPECT_EQ(ui::layoutProblems(dialog), ""); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(kDialogs), dialogName);
 
 // The progress dialog with Cancel offered: Escape does nothing; Alt+C is Cancel, which asks first.
 class ProgressKeyboardTest : public ::testing::Test {
@@ -424,6 +441,12 @@ TEST_F(ProgressKeyboardTest, EscapeDoesNothingAndCancelByKeyAsksFirst)
     EXPECT_TRUE(driver.allMet());
     EXPECT_FALSE(PB::cancelled()); // answered No
     EXPECT_EQ(PB::window(), dialog_);
+}
+
+TEST_F(ProgressKeyboardTest, LayoutTextsAreWholeAndNothingOverlaps)
+{
+    PB::setStatus("data\\core.pak"); // shows the heading and the paragraphs too
+    EXPECT_EQ(ui::layoutProblems(dialog_), "");
 }
 
 } // namespace

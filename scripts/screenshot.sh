@@ -30,7 +30,7 @@ desktop_key='HKCU\Control Panel\Desktop'
 # The prefix's own LogPixels (empty when it has none), to put back after the runs.
 wineserver -p
 wine_quiet cmd /c exit # Wine's services started outside the pipe below
-saved_dpi=$(wine reg query "$desktop_key" /v LogPixels </dev/null 2>/dev/null | awk '/LogPixels/ {print $3}' || true)
+saved_dpi=$(wine reg query "$desktop_key" /v LogPixels </dev/null 2>/dev/null | tr -d '\r' | awk '/LogPixels/ {print $3}' || true)
 wineserver -k || true
 restore_dpi() {
     wineserver -p

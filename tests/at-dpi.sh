@@ -7,7 +7,7 @@ set -uo pipefail
 dpi=$1
 shift
 key='HKCU\Control Panel\Desktop'
-saved=$(wine reg query "$key" /v LogPixels </dev/null 2>/dev/null | awk '/LogPixels/ {print $3}')
+saved=$(wine reg query "$key" /v LogPixels </dev/null 2>/dev/null | tr -d '\r' | awk '/LogPixels/ {print $3}')
 wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
 wine "$@" </dev/null
 status=$?

@@ -14,24 +14,25 @@
 
 namespace {
 
+// Each picture's place in dialog units, by its edges. A bitmap static sizes itself to its
+// bitmap's pixels when it is created, so the disc picture is put back above the two buttons,
+// from the left edge of OK to the right edge of Cancel. The buttons are placed by their edges
+// too: mapped from position and width apart, OK's right edge and Cancel's left edge round to
+// different pixels in some resolutions and the two pictures overlap.
 struct PictureSlot {
     int control;
     int bitmap;
+    RECT frame;
 };
 // Slot order: the disc, then OK, then Cancel.
 constexpr PictureSlot kSlots[] = {
-    {IDC_INSERT_CD_PICTURE, IDB_INSERT_CD},
-    {IDOK, IDB_INSERT_CD_OK},
-    {IDCANCEL, IDB_INSERT_CD_CANCEL},
+    {IDC_INSERT_CD_PICTURE, IDB_INSERT_CD, {5, 5, 145, 159}},
+    {IDOK, IDB_INSERT_CD_OK, {5, 159, 76, 191}},
+    {IDCANCEL, IDB_INSERT_CD_CANCEL, {76, 159, 145, 191}},
 };
 constexpr int kSlotCount = sizeof kSlots / sizeof kSlots[0];
 
 constexpr size_t kRootSize = sizeof GameRecord::sourceRoot;
-
-// The place of the disc picture, in dialog units: above the two buttons, from the left edge of
-// OK to the right edge of Cancel. A bitmap static sizes itself to its bitmap's pixels when it is
-// created; the prompt puts it here, so the picture and the buttons form one block in every font.
-constexpr RECT kDiscPictureFrame = {5, 5, 76 + 69, 159};
 
 Picture::Control g_pictures[kSlotCount];
 
@@ -41,22 +42,23 @@ void detachPictures()
         Picture::detach(picture);
 }
 
-void placeDiscPicture(HWND dialog)
+void placePicture(HWND dialog, const PictureSlot& slot)
 {
-    RECT frame = kDiscPictureFrame;
+    RECT frame = slot.frame;
     MapDialogRect(dialog, &frame);
-    SetWindowPos(GetDlgItem(dialog, IDC_INSERT_CD_PICTURE), nullptr, frame.left, frame.top,
-                 frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(GetDlgItem(dialog, slot.control), nullptr, frame.left, frame.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void onInitDialog(HWND dialog)
 {
     centerWindow(dialog);
     detachPictures();
-    for (int slot = 0; slot < kSlotCount; ++slot)
+    for (int slot = 0; slot < kSlotCount; ++slot) {
         Picture::attach(g_pictures[slot], GetDlgItem(dialog, kSlots[slot].control), appInstance(),
                         kSlots[slot].bitmap);
-    placeDiscPicture(dialog);
+        placePicture(dialog, kSlots[slot]);
+    }
 }
 
 void onCommand(HWND dialog, int id)

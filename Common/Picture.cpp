@@ -53,7 +53,10 @@ void paint(Picture::Control& control)
         control.realize = false;
         RealizePalette(scope.dc());
     }
-    SetStretchBltMode(scope.dc(), COLORONCOLOR);
+    // A picture drawn larger than its pixels (large fonts, high-DPI screens) is filtered, not
+    // repeated in blocks; HALFTONE needs the brush origin set after the mode.
+    SetStretchBltMode(scope.dc(), HALFTONE);
+    SetBrushOrgEx(scope.dc(), 0, 0, nullptr);
     StretchDIBits(scope.dc(), 0, 0, client.right, client.bottom, 0, 0, header->biWidth, header->biHeight,
                   control.dib.bits, reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS, SRCCOPY);
 }

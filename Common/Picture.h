@@ -1,5 +1,6 @@
 // Picture controls: a static control that shows a bitmap resource of the program, stretched over
-// its client area through a logical palette made from the bitmap's colour table. The main
+// its client area with a smoothing filter, through a logical palette made from the bitmap's
+// colour table. The main
 // dialog's cover and the insert-disc prompt's pictures are painted this way.
 #pragma once
 #include <windows.h>

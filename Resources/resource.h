@@ -40,6 +40,8 @@
 #define IDD_GET_PATH 115
 #define IDC_PATH_EDIT 1002
 #define IDC_PATH_LIST 1004
+#define IDC_PATH_EDIT_LABEL 1042
+#define IDC_PATH_LIST_LABEL 1043
 
 // Progress dialog
 #define IDD_PROGRESS 108

@@ -141,12 +141,29 @@ ROLES = {
     185: "uninstaller progress window, second paragraph",
     186: "uninstaller progress window, third paragraph",
     187: "uninstaller progress window, fourth paragraph",
+    188: "directory chooser, label of the directory field",
+    189: "directory chooser, label of the list of folders and drives",
+}
+
+# The windows whose controls show strings of the table, each control with the strings it may
+# show (the main dialog's first button shows 71, then 51 or 52). A "&" in such a text marks the
+# control's access key; the controls of one window need different ones. Every other string is
+# shown as plain text (message boxes, captions, paragraphs) and must hold no "&".
+CONTROL_TEXTS = {
+    "main dialog": [(51, 52, 71), (72,), (73,), (74,), (75,), (77,), (78,)],
+    "directory chooser": [(188,), (189,), (80,), (81,)],
+    "install options": [(83,), (84,), (85,), (86,), (87,), (88,), (89,), (90,), (91,), (92,)],
+    "video card selection": [(94,), (95,), (96,)],
+    "progress window": [(163,)],
 }
 
 HEADER = """\
 # Texts of install.iff: NUMBER "TEXT", one string per entry. Escapes: \\\\ \\" \\r \\n \\t \\xHH.
 # Numbers without an entry are empty strings. The comment above an entry names its use.
 # Build with tools/iffstrings.py build; dump a file back with tools/iffstrings.py dump.
+# An "&" in the text of a button, check box or label marks its access key (Alt and the letter
+# after it; "&&" shows one "&"). Two controls of one window need different letters, and a text
+# shown in a message box or a caption must not hold one; the build checks both.
 """
 
 ENTRY = re.compile(r'^(\d+)\s+"((?:[^"\\]|\\.)*)"\s*$')
@@ -300,6 +317,40 @@ def check(strings):
     for number, data in enumerate(strings):
         if b"%" in data:
             problems.append(f"string {number} holds a '%', which the launcher would take as a format directive")
+    return problems + access_key_problems(strings)
+
+
+def access_keys(data):
+    """The letters marked by a single "&" in a control text, in lower case ("&&" shows an "&")."""
+    keys = []
+    index = 0
+    while (index := data.find(b"&", index)) >= 0:
+        marked = data[index + 1:index + 2]
+        if marked != b"&":
+            keys.append(marked.lower())
+        index += 2
+    return keys
+
+
+def access_key_problems(strings):
+    problems = []
+    control_strings = {number for controls in CONTROL_TEXTS.values() for texts in controls for number in texts}
+    for number, data in enumerate(strings):
+        if number not in control_strings and b"&" in data:
+            problems.append(f"string {number} is shown as plain text and must not hold an '&'")
+    for window, controls in CONTROL_TEXTS.items():
+        owners = {}
+        for texts in controls:
+            for number in texts:
+                keys = access_keys(strings[number]) if number < len(strings) else []
+                if len(keys) > 1 or (keys and not keys[0].strip()):
+                    problems.append(f"string {number} needs one '&' before a letter, not {len(keys)} or at its end")
+                    continue
+                for key in keys:
+                    other = owners.setdefault(key, texts)
+                    if other is not texts:
+                        problems.append(f"{window}: strings {other[0]} and {number} share the access key "
+                                        f"'{key.decode(CODEPAGE).upper()}'")
     return problems
 
 

@@ -118,6 +118,35 @@ class CheckTest(unittest.TestCase):
         self.assertEqual(len(iffstrings.check(strings)), 1)
         self.assertIn("string 61", iffstrings.check(strings)[0])
 
+    def test_access_key_faults_are_reported(self):
+        cases = {
+            "message text": ({61: b"The &DirectX setup program could not be found."},
+                             ["string 61 is shown as plain text"]),
+            "caption": ({70: b"Talvorn: &Ashkeld"}, ["string 70 is shown as plain text"]),
+            "shared in one window": ({91: b"&Change Directory"},
+                                     ["install options: strings 91 and 92 share the access key 'C'"]),
+            "label and button": ({188: b"&Cancel to:"},
+                                 ["directory chooser: strings 188 and 81 share the access key 'C'"]),
+            "two keys": ({72: b"&Un&install"}, ["string 72 needs one '&'"]),
+            "at the end": ({78: b"Quit&"}, ["string 78 needs one '&'"]),
+        }
+        for name, (changes, expected) in cases.items():
+            strings = shipped_strings()
+            for number, text in changes.items():
+                strings[number] = text
+            problems = iffstrings.check(strings)
+            with self.subTest(name):
+                self.assertEqual(len(problems), len(expected), problems)
+                for problem, start in zip(problems, expected):
+                    self.assertTrue(problem.startswith(start), problem)
+
+    def test_access_keys_that_may_repeat(self):
+        strings = shipped_strings()
+        strings[52] = b"&Install"  # one button's texts: Install, then Install or Play
+        strings[95] = b"&Quit"  # the same letter in another window
+        strings[73] = b"View R&&D &File"  # "&&" shows an "&" and marks nothing
+        self.assertEqual(iffstrings.check(strings), [])
+
     def test_build_fails_and_writes_nothing_on_an_empty_required_string(self):
         with tempfile.TemporaryDirectory() as folder:
             source, output = os.path.join(folder, "s.txt"), os.path.join(folder, "install.iff")

@@ -14,6 +14,8 @@ Picture::DibView programBitmap(int bitmapId)
 bool nearSourcePixel(const Picture::DibView& dib, int x, int y, COLORREF shown)
 {
     int stride = (dib.header->biWidth + 3) & ~3;
+    int low[3] = {255, 255, 255};
+    int high[3] = {0, 0, 0};
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             int sx = x + dx;
@@ -21,10 +23,17 @@ bool nearSourcePixel(const Picture::DibView& dib, int x, int y, COLORREF shown)
             if (sx < 0 || sy < 0 || sx >= dib.header->biWidth || sy >= dib.header->biHeight)
                 continue;
             const RGBQUAD& c = dib.colours[dib.bits[(dib.header->biHeight - 1 - sy) * stride + sx]];
-            if (RGB(c.rgbRed, c.rgbGreen, c.rgbBlue) == shown)
-                return true;
+            const int channels[3] = {c.rgbRed, c.rgbGreen, c.rgbBlue};
+            for (int i = 0; i < 3; ++i) {
+                low[i] = channels[i] < low[i] ? channels[i] : low[i];
+                high[i] = channels[i] > high[i] ? channels[i] : high[i];
+            }
         }
-    return false;
+    const int seen[3] = {GetRValue(shown), GetGValue(shown), GetBValue(shown)};
+    for (int i = 0; i < 3; ++i)
+        if (seen[i] < low[i] - kBlendSlack || seen[i] > high[i] + kBlendSlack)
+            return false;
+    return true;
 }
 
 void repaintOverSentinel(HWND window)

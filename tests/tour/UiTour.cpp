@@ -118,6 +118,15 @@ void screenshot(const char* name, DWORD settleMs = 400)
     ReleaseDC(nullptr, screen);
 }
 
+// The progress dialog has shown its paragraphs and its Cancel button (or has closed).
+void waitForProgressTexts(HWND progress)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 2000 && IsWindow(progress); Sleep(2))
+        if (itemText(progress, IDC_PB_TEXT4) == getText(161) &&
+            IsWindowVisible(GetDlgItem(progress, IDC_PB_CANCEL)))
+            return;
+}
+
 void install(HWND main)
 {
     click(main, IDC_INSTALL_PLAY);
@@ -137,8 +146,9 @@ void install(HWND main)
             click(question, IDYES);
             pressed = GetTickCount();
         }
-        if (findWindow(getText(12))) {
+        if (HWND progress = findWindow(getText(12))) {
             printf("tour: progress dialog shown %lu ms after Install\n", GetTickCount() - pressed);
+            waitForProgressTexts(progress);
             screenshot("progress", 30); // copying is over in well under a second
             return;
         }
@@ -312,6 +322,16 @@ void uninstall()
     expectKeyGone("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM");
 }
 
+// Screenshots and window places in real pixels at every resolution (Vista and later).
+void beDpiAware()
+{
+    using SetAware = BOOL(WINAPI*)();
+    auto setAware = reinterpret_cast<SetAware>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDPIAware")));
+    if (setAware)
+        setAware();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -322,6 +342,10 @@ int main(int argc, char** argv)
         return 2;
     }
     g_shots = argv[insertDiscStage ? 2 : 1];
+    beDpiAware();
+    HDC screen = GetDC(nullptr);
+    printf("tour: screen at %d DPI\n", GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
     MemTrack::enable();
     if (!loadStrings()) {
         printf("tour: install.iff not found\n");

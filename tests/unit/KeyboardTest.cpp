@@ -1,0 +1,452 @@
+// Every dialog driven by the keyboard alone: the tab order follows the layout, each input field
+// has its label just before it, every button and check box has an access key of its own, and
+// Alt with that key, Enter and Escape reach the dialog as the player expects. Keys are posted to
+// the focused control and taken through IsDialogMessage, as the dialog's own message loop does.
+// Also the layout at the screen's resolution: texts whole, controls apart (CTest runs these
+// again at 144 and 192 DPI).
+#include "AppInst.h"
+#include "Game.h"
+#include "GetPath.h"
+#include "HwndStck.h"
+#include "InsertCd.h"
+#include "InstOpts.h"
+#include "Launcher.h"
+#include "LayoutCheck.h"
+#include "MemTrack.h"
+#include "PB.h"
+#include "Program.h"
+#include "RegGame.h"
+#include "Translate.h"
+#include "UiDriver.h"
+#include "Video.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kNone = 0;
+
+// Every dialog's commands are recorded and swallowed while keys are pressed, so a key shows
+// which button it reaches without starting what the button does.
+WNDPROC g_dialogProc = nullptr;
+std::vector<int> g_commands;
+
+LRESULT CALLBACK recordCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        g_commands.push_back(LOWORD(wParam));
+        return 0;
+    }
+    return CallWindowProcA(g_dialogProc, window, message, wParam, lParam);
+}
+
+void startRecording(HWND dialog)
+{
+    g_commands.clear();
+    g_dialogProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recordCommands)));
+}
+
+void stopRecording(HWND dialog)
+{
+    SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialogProc));
+}
+
+// The messages waiting for this thread, handled as a dialog's modal loop handles them.
+void pump(HWND dialog)
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        if (!IsDialogMessageA(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+}
+
+// One key pressed and released on the focused control (the dialog when none has the focus),
+// with Alt held when asked.
+void pressKey(HWND dialog, UINT key, bool alt = false)
+{
+    HWND target = GetFocus();
+    if (!target || (target != dialog && !IsChild(dialog, target)))
+        target = dialog;
+    LPARAM down = 1 | static_cast<LPARAM>(MapVirtualKeyA(key, 0)) << 16 | (alt ? 1 << 29 : 0);
+    PostMessageA(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, down);
+    PostMessageA(target, alt ? WM_SYSKEYUP : WM_KEYUP, key, down | 0xC0000000);
+    pump(dialog);
+}
+
+// The focus moved to a control as Tab moves it (a push button then becomes the default one).
+void focusOn(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+}
+
+// The control has the focus, or its edit field does (a drop-down combo box).
+bool hasFocus(HWND dialog, int id)
+{
+    HWND control = GetDlgItem(dialog, id);
+    return GetFocus() == control || IsChild(control, GetFocus());
+}
+
+std::string textOf(HWND window)
+{
+    char text[256] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// The letter after the single "&" of a control's text (upper case), 0 without one.
+char accessKey(const std::string& text)
+{
+    for (size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size();
+         at = text.find('&', at + 2))
+        if (text[at + 1] != '&')
+            return static_cast<char>(toupper(static_cast<unsigned char>(text[at + 1])));
+    return 0;
+}
+
+bool isButton(HWND control)
+{
+    return ui::className(control) == "Button" &&
+           (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX;
+}
+
+bool isInputField(HWND control)
+{
+    std::string name = ui::className(control);
+    return name == "Edit" || name == "ListBox" || name == "ComboBox";
+}
+
+RECT placeOf(HWND dialog, HWND control)
+{
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// The controls Tab visits from the first one, by id, until it comes round again.
+std::vector<int> tabWalk(HWND dialog)
+{
+    std::vector<int> ids;
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    for (HWND at = first; at && ids.size() < 32;) {
+        ids.push_back(GetDlgCtrlID(at));
+        at = GetNextDlgTabItem(dialog, at, FALSE);
+        if (at == first)
+            break;
+    }
+    return ids;
+}
+
+// The same controls in reading order: row by row from the top, left to right in a row.
+std::vector<int> readingOrder(HWND dialog, std::vector<int> ids)
+{
+    std::stable_sort(ids.begin(), ids.end(), [dialog](int a, int b) {
+        RECT first = placeOf(dialog, GetDlgItem(dialog, a));
+        RECT second = placeOf(dialog, GetDlgItem(dialog, b));
+        return first.top != second.top ? first.top < second.top : first.left < second.left;
+    });
+    return ids;
+}
+
+// A key and what it must do: click the button `command`, or move the focus to control `focus`.
+struct KeyCase {
+    char letter;
+    int command;
+    int focus;
+};
+
+struct DialogCase {
+    const char* name;
+    std::function<std::string()> caption;
+    std::function<void()> open; // runs the dialog modally until it is closed
+    std::vector<int> tabOrder;  // with every control enabled
+    std::vector<KeyCase> accessKeys;
+    int enter; // the command Enter gives with the focus on the first control
+};
+
+void PrintTo(const DialogCase& dialog, std::ostream* out)
+{
+    *out << dialog.name;
+}
+
+class KeyboardTest : public ::testing::TestWithParam<DialogCase> {
+  protected:
+    void SetUp() override
+    {
+        MemTrack::enable();
+        setAppInstance(GetModuleHandleA(nullptr));
+        HwndStack::create();
+        HwndStack::push(nullptr);
+        SetCurrentDirectoryA(ui::buildPath("").c_str());
+        ASSERT_TRUE(loadStrings());
+        RegGame::resetToDefaults();
+        Game::State& game = Game::state();
+        game.chosenDirectory = static_cast<char*>(MT_ALLOC(Game::kDirectoryBufferSize));
+        game.chosenDirectory[0] = '\0';
+    }
+    void TearDown() override
+    {
+        MT_FREE(Game::state().chosenDirectory);
+        Game::state().chosenDirectory = nullptr;
+        RegGame::releaseRecord();
+        freeStrings();
+        HwndStack::destroy();
+    }
+
+    // Runs the dialog and the checks on it, then closes it with Cancel.
+    void withDialog(const std::function<void(HWND)>& checks)
+    {
+        ui::UiDriver driver;
+        driver.expect(GetParam().caption(), [&](HWND dialog) {
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                EnableWindow(child, TRUE); // the video card list is disabled without renderers
+            checks(dialog);
+            ui::press(dialog, IDCANCEL);
+        });
+        GetParam().open();
+        EXPECT_TRUE(driver.allMet());
+    }
+};
+
+TEST_P(KeyboardTest, TabFollowsTheLayoutAndEachFieldFollowsItsLabel)
+{
+    withDialog([](HWND dialog) {
+        std::vector<int> walk = tabWalk(dialog);
+        EXPECT_EQ(walk, GetParam().tabOrder);
+        EXPECT_EQ(walk, readingOrder(dialog, walk));
+
+        // The Tab key itself moves along that order, and round from the last control to the first.
+        focusOn(dialog, walk.front());
+        for (size_t step = 1; step <= walk.size(); ++step) {
+            pressKey(dialog, VK_TAB);
+            EXPECT_TRUE(hasFocus(dialog, walk[step % walk.size()])) << "Tab " << step;
+        }
+
+        // A screen reader names a field by the label just before it.
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!isInputField(child))
+                continue;
+            HWND label = GetWindow(child, GW_HWNDPREV);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(ui::className(label), "Static") << GetDlgCtrlID(child);
+            EXPECT_NE(accessKey(textOf(label)), 0) << textOf(label);
+        }
+    });
+}
+
+TEST_P(KeyboardTest, EveryButtonHasAnAccessKeyOfItsOwnAndAltReachesIt)
+{
+    withDialog([](HWND dialog) {
+        std::map<char, int> owners;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char key = accessKey(textOf(child));
+            if (isButton(child))
+                EXPECT_NE(key, 0) << "no access key: " << textOf(child);
+            if (key)
+                EXPECT_TRUE(owners.emplace(key, GetDlgCtrlID(child)).second)
+                    << "'" << key << "' twice, the second on " << textOf(child);
+        }
+
+        startRecording(dialog);
+        for (const KeyCase& key : GetParam().accessKeys) {
+            focusOn(dialog, GetParam().tabOrder.back());
+            g_commands.clear();
+            pressKey(dialog, static_cast<UINT>(key.letter), true);
+            if (key.command != kNone)
+                EXPECT_EQ(g_commands, std::vector<int>{key.command}) << "Alt+" << key.letter;
+            if (key.focus != kNone) {
+                EXPECT_TRUE(hasFocus(dialog, key.focus)) << "Alt+" << key.letter;
+                EXPECT_TRUE(g_commands.empty()) << "Alt+" << key.letter;
+            }
+        }
+        stopRecording(dialog);
+    });
+}
+
+TEST_P(KeyboardTest, EscapeCancelsAndEnterPressesTheDefault)
+{
+    withDialog([](HWND dialog) {
+        startRecording(dialog);
+        focusOn(dialog, GetParam().tabOrder.front());
+        pressKey(dialog, VK_ESCAPE);
+        EXPECT_EQ(g_commands, std::vector<int>{IDCANCEL});
+        g_commands.clear();
+        focusOn(dialog, GetParam().tabOrder.front());
+        pressKey(dialog, VK_RETURN);
+        EXPECT_EQ(g_commands, std::vector<int>{GetParam().enter});
+        stopRecording(dialog);
+    });
+}
+
+std::string mainCaption()
+{
+    return getText(70);
+}
+
+void openMain()
+{
+    Launcher::run();
+}
+
+void openOptions()
+{
+    DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), nullptr, installOptionsProc, 0);
+}
+
+void openChooser()
+{
+    char chosen[kGetPathBufferSize];
+    GetPath(appInstance(), nullptr, "C:\\", chosen);
+}
+
+void openVideoCards()
+{
+    DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_VIDEO_CARD), nullptr, videoCardDialogProc, 0);
+}
+
+void openInsertDisc()
+{
+    DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSERT_CD), nullptr, InsertCd::dialogProc, 0);
+}
+
+const DialogCase kDialogs[] = {
+    // The main dialog has no default button: Enter on Install presses Install, the focused button.
+    DialogCase{"Main",
+               mainCaption,
+               openMain,
+               {IDC_INSTALL_PLAY, IDC_UNINSTALL, IDC_VIEW_README, IDC_CALIBRATE_JOYSTICK,
+                IDC_SELECT_VIDEO_CARD, IDC_OPENGL_SETUP, IDCANCEL},
+               {{'I', IDC_INSTALL_PLAY, kNone},
+                {'U', IDC_UNINSTALL, kNone},
+                {'R', IDC_VIEW_README, kNone},
+                {'J', IDC_CALIBRATE_JOYSTICK, kNone},
+                {'V', IDC_SELECT_VIDEO_CARD, kNone},
+                {'O', IDC_OPENGL_SETUP, kNone},
+                {'Q', IDCANCEL, kNone}},
+               IDC_INSTALL_PLAY},
+    // Tab reaches the size group at the checked size (Full); Enter installs.
+    DialogCase{"InstallOptions",
+               [] { return std::string(getText(82)); },
+               openOptions,
+               {IDC_OPT_FULL, IDC_OPT_DESKTOP_ICON, IDC_OPT_INSTALL, IDC_OPT_CHANGE_DIRECTORY, IDCANCEL},
+               {{'M', IDC_OPT_MINIMUM, kNone},
+                {'E', IDC_OPT_MEDIUM, kNone},
+                {'F', IDC_OPT_FULL, kNone},
+                {'T', IDC_OPT_DESKTOP_ICON, kNone},
+                {'I', IDC_OPT_INSTALL, kNone},
+                {'D', IDC_OPT_CHANGE_DIRECTORY, kNone},
+                {'C', IDCANCEL, kNone}},
+               IDC_OPT_INSTALL},
+    DialogCase{"Chooser",
+               [] { return std::string(getText(79)); },
+               openChooser,
+               {IDC_PATH_EDIT, IDC_PATH_LIST, IDOK, IDCANCEL},
+               {{'D', kNone, IDC_PATH_EDIT},
+                {'F', kNone, IDC_PATH_LIST},
+                {'O', IDOK, kNone},
+                {'C', IDCANCEL, kNone}},
+               IDOK},
+    DialogCase{"VideoCard",
+               [] { return std::string(getText(93)); },
+               openVideoCards,
+               {IDC_VIDEO_CARD_LIST, IDOK, IDCANCEL},
+               {{'S', kNone, IDC_VIDEO_CARD_LIST}, {'O', IDOK, kNone}, {'C', IDCANCEL, kNone}},
+               IDOK},
+    // The prompt's buttons are pictures; their texts still carry the keys.
+    DialogCase{"InsertDisc",
+               [] { return std::string("KT: Ashkeld CD-ROM #1"); },
+               openInsertDisc,
+               {IDOK, IDCANCEL},
+               {{'O', IDOK, kNone}, {'C', IDCANCEL, kNone}},
+               IDOK},
+};
+
+std::string dialogName(const ::testing::TestParamInfo<DialogCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardTest, ::testing::ValuesIn(kDialogs), dialogName);
+
+class DialogLayoutTest : public KeyboardTest {};
+
+TEST_P(DialogLayoutTest, TextsAreWholeAndNothingOverlaps)
+{
+    withDialog([](HWND dialog) { EXPECT_EQ(ui::layoutProblems(dialog), ""); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(kDialogs), dialogName);
+
+// The progress dialog with Cancel offered: Escape does nothing; Alt+C is Cancel, which asks first.
+class ProgressKeyboardTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        MemTrack::enable();
+        HwndStack::create();
+        HwndStack::push(nullptr);
+        SetCurrentDirectoryA(ui::buildPath("").c_str());
+        ASSERT_TRUE(loadStrings());
+        PB::run(GetModuleHandleA(nullptr), nullptr);
+        PB::offerCancel();
+        dialog_ = PB::window();
+        ASSERT_NE(dialog_, nullptr);
+    }
+    void TearDown() override
+    {
+        PB::end();
+        freeStrings();
+        HwndStack::destroy();
+    }
+
+    HWND dialog_ = nullptr;
+};
+
+TEST_F(ProgressKeyboardTest, EscapeDoesNothingAndCancelByKeyAsksFirst)
+{
+    ui::UiDriver driver; // any other window that opens unasked fails the test
+    driver.tolerate(getText(97));
+    EXPECT_EQ(tabWalk(dialog_), std::vector<int>{IDC_PB_CANCEL});
+    for (bool onButton : {true, false}) {
+        if (onButton)
+            focusOn(dialog_, IDC_PB_CANCEL);
+        else
+            SetFocus(dialog_);
+        pressKey(dialog_, VK_ESCAPE);
+        EXPECT_EQ(PB::window(), dialog_); // still open, not asking
+        EXPECT_FALSE(PB::cancelled());
+    }
+    EXPECT_TRUE(driver.seen().empty());
+
+    // Alt+C, and Enter on the focused button, are Cancel: the question comes first.
+    EXPECT_EQ(accessKey(textOf(GetDlgItem(dialog_, IDC_PB_CANCEL))), 'C');
+    driver.expectBox(getText(10), getText(164), IDNO);
+    pressKey(dialog_, 'C', true);
+    EXPECT_TRUE(driver.allMet());
+    driver.expectBox(getText(10), getText(164), IDNO);
+    focusOn(dialog_, IDC_PB_CANCEL);
+    pressKey(dialog_, VK_RETURN);
+    EXPECT_TRUE(driver.allMet());
+    EXPECT_FALSE(PB::cancelled()); // answered No
+    EXPECT_EQ(PB::window(), dialog_);
+}
+
+TEST_F(ProgressKeyboardTest, LayoutTextsAreWholeAndNothingOverlaps)
+{
+    PB::setStatus("data\\core.pak"); // shows the heading and the paragraphs too
+    EXPECT_EQ(ui::layoutProblems(dialog_), "");
+}
+
+} // namespace

@@ -184,8 +184,8 @@ void onInitDialog(HWND dialog)
     HwndStack::push(dialog);
     centerWindow(dialog);
     SetWindowTextA(dialog, getText(79));
-    SetDlgItemTextA(dialog, IDC_PATH_EDIT_LABEL, getText(188));
-    SetDlgItemTextA(dialog, IDC_PATH_LIST_LABEL, getText(189));
+    SetDlgItemTextA(dialog, IDC_PATH_EDIT_LABEL, getText(191));
+    SetDlgItemTextA(dialog, IDC_PATH_LIST_LABEL, getText(192));
     SetDlgItemTextA(dialog, IDOK, getText(80));
     SetDlgItemTextA(dialog, IDCANCEL, getText(81));
     listDirectory(nullptr);

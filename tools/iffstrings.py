@@ -141,8 +141,8 @@ ROLES = {
     185: "uninstaller progress window, second paragraph",
     186: "uninstaller progress window, third paragraph",
     187: "uninstaller progress window, fourth paragraph",
-    188: "directory chooser, label of the directory field",
-    189: "directory chooser, label of the list of folders and drives",
+    191: "directory chooser, label of the directory field",
+    192: "directory chooser, label of the list of folders and drives",
 }
 
 # The windows whose controls show strings of the table, each control with the strings it may
@@ -151,7 +151,7 @@ ROLES = {
 # shown as plain text (message boxes, captions, paragraphs) and must hold no "&".
 CONTROL_TEXTS = {
     "main dialog": [(51, 52, 71), (72,), (73,), (74,), (75,), (77,), (78,)],
-    "directory chooser": [(188,), (189,), (80,), (81,)],
+    "directory chooser": [(191,), (192,), (80,), (81,)],
     "install options": [(83,), (84,), (85,), (86,), (87,), (88,), (89,), (90,), (91,), (92,)],
     "video card selection": [(94,), (95,), (96,)],
     "progress window": [(163,)],

@@ -125,8 +125,8 @@ class CheckTest(unittest.TestCase):
             "caption": ({70: b"Talvorn: &Ashkeld"}, ["string 70 is shown as plain text"]),
             "shared in one window": ({91: b"&Change Directory"},
                                      ["install options: strings 91 and 92 share the access key 'C'"]),
-            "label and button": ({188: b"&Cancel to:"},
-                                 ["directory chooser: strings 188 and 81 share the access key 'C'"]),
+            "label and button": ({191: b"&Cancel to:"},
+                                 ["directory chooser: strings 191 and 81 share the access key 'C'"]),
             "two keys": ({72: b"&Un&install"}, ["string 72 needs one '&'"]),
             "at the end": ({78: b"Quit&"}, ["string 78 needs one '&'"]),
         }

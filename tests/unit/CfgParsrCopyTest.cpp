@@ -211,10 +211,10 @@ TEST_F(CfgParsrCopyTest, UnreadableDriveIsReportedAndCountsAsFull)
     ui::UiDriver driver;
     driver.expectBox(getText(9), text, IDOK);
     EXPECT_FALSE(parser.hasRoom("q:\\games\\"));
-    // With nothing measured the total is 0, which fits the 0 bytes of an unreadable drive.
+    // With nothing measured the total is 0, which still needs more than the 0 bytes counted.
     load(parser, "a.bin x\n", false);
     driver.expectBox(getText(9), text, IDOK);
-    EXPECT_TRUE(parser.hasRoom("q:\\games\\"));
+    EXPECT_FALSE(parser.hasRoom("q:\\games\\"));
     EXPECT_TRUE(driver.allMet());
 }
 
@@ -254,15 +254,15 @@ class FullDriveTest : public CfgParsrCopyTest {
     uint64_t freeBytes = 0;
 };
 
-TEST_F(FullDriveTest, ExactFitPassesAndOneByteMoreDoesNot)
+TEST_F(FullDriveTest, ExactFitIsNotEnough)
 {
-    makeSparseFile(disc + "fill.bin", freeBytes);
+    makeSparseFile(disc + "fill.bin", freeBytes - 1);
     sandbox::writeFile(disc + "one.bin", "1");
     ConfigParser parser;
     load(parser, "fill.bin x\n", true);
-    EXPECT_TRUE(parser.hasRoom("t:\\game\\")); // less or equal passes
+    EXPECT_TRUE(parser.hasRoom("t:\\game\\")); // a byte to spare
     load(parser, "fill.bin x\none.bin y\n", true);
-    EXPECT_FALSE(parser.hasRoom("t:\\game\\"));
+    EXPECT_FALSE(parser.hasRoom("t:\\game\\")); // every free byte: the same rule as the install's
 }
 
 TEST_F(FullDriveTest, TotalThatWrapsIn32BitsDoesNotFit)

@@ -161,7 +161,7 @@ bool ConfigParser::hasRoom(const char* targetFolder) const
         messageTextArgs(getText(9), MB_ICONEXCLAMATION, "%s %s.\r\n%s", getText(7), root, getText(8));
         freeBytes = 0;
     }
-    return totalSize <= freeBytes;
+    return fitsIn(totalSize, freeBytes);
 }
 
 bool ConfigParser::copyAll(const char* sourceRoot, const char* targetFolder, int* counter)

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kCopies = 2;
 
+CopyQueue::WaitHook g_waitHook = nullptr;
+
 // A folder path followed by room for one list path; with() completes it.
 class PathBuffer {
   public:
@@ -133,14 +135,32 @@ struct Run {
     {
     }
 
-    // Wakes the copy waiting for its turn, if one does; called under the lock.
+    // Wakes every copy that waits; called under the lock after any change a waiter may wait
+    // for. Each copy sleeps on an event of its own, so a wake-up meant for one copy can never be
+    // taken by the other, however the two are scheduled between their check and their sleep.
     void wake()
     {
-        if (!waiting)
-            return;
-        waiting = false;
-        SetEvent(turnChanged.get());
+        for (int seat = 0; seat < kCopies; ++seat) {
+            if (!waiting[seat])
+                continue;
+            waiting[seat] = false;
+            SetEvent(wakeUp[seat].get());
+        }
     }
+
+    // Marks the seat as about to sleep; called under the lock, right after its check failed.
+    void willSleep(int seat) { waiting[seat] = true; }
+
+    // Sleeps until wake() has seen the seat; called outside the lock after willSleep(). A wake-up
+    // that comes before the sleep leaves the event set, and the sleep returns at once.
+    void sleep(int seat)
+    {
+        if (g_waitHook)
+            g_waitHook();
+        WaitForSingleObject(wakeUp[seat].get(), INFINITE);
+    }
+
+    bool canWake() const { return wakeUp[0].valid() && wakeUp[1].valid(); }
 
     void stop()
     {
@@ -170,11 +190,12 @@ struct Run {
     }
 
     CriticalSection lock;
-    KernelHandle turnChanged{CreateEventA(nullptr, FALSE, FALSE, nullptr)};
+    KernelHandle wakeUp[kCopies] = {KernelHandle(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+                                    KernelHandle(CreateEventA(nullptr, FALSE, FALSE, nullptr))};
+    bool waiting[kCopies] = {};
     const ConfigEntry* next;
     int handedOut = 0;
     int turn = 0;
-    bool waiting = false;
     bool stopped = false;
     int failedNumber = INT_MAX;
     const ConfigEntry* failed = nullptr;
@@ -221,9 +242,9 @@ class Copier : public FileTransfer::CopyMonitor {
                 SectionLock lock(run_.lock);
                 if (run_.halted(number_) || run_.turn == number_)
                     return !run_.halted(number_);
-                run_.waiting = true;
+                run_.willSleep(seat_);
             }
-            WaitForSingleObject(run_.turnChanged.get(), INFINITE);
+            run_.sleep(seat_);
         }
     }
 
@@ -246,9 +267,9 @@ class Copier : public FileTransfer::CopyMonitor {
                 destination_.with(entry->dest);
                 if (!run_.inHand(destination_.get()))
                     return handOut(entry, mayBeInTheWay);
-                run_.waiting = true; // the later copy of a file replaces the earlier one
+                run_.willSleep(seat_); // the later copy of a file replaces the earlier one
             }
-            WaitForSingleObject(run_.turnChanged.get(), INFINITE);
+            run_.sleep(seat_);
         }
     }
 
@@ -304,13 +325,18 @@ DWORD WINAPI copyOnThread(void* copier)
 
 namespace CopyQueue {
 
+void setWaitHook(WaitHook hook)
+{
+    g_waitHook = hook;
+}
+
 bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, Progress& progress)
 {
     Run run(head, sourceRoot, targetFolder, progress);
     Copier first(run, 0);
     Copier second(run, 1);
-    // With one entry, or no thread or event to be had, the calling thread copies alone.
-    bool together = head && head->next && run.turnChanged.valid();
+    // With one entry, or no thread or events to be had, the calling thread copies alone.
+    bool together = head && head->next && run.canWake();
     KernelHandle helper(together ? CreateThread(nullptr, 0, copyOnThread, &second, 0, nullptr) : nullptr);
     first.copyAll();
     if (helper.valid())

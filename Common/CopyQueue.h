@@ -27,4 +27,9 @@ class Progress {
 // have ended) or the progress stopped the run (no message).
 bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, Progress& progress);
 
+// Test seam: called by a copy just before it sleeps until the other one wakes it; null (the
+// product) calls nothing.
+using WaitHook = void (*)();
+void setWaitHook(WaitHook hook);
+
 } // namespace CopyQueue

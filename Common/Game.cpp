@@ -21,6 +21,7 @@
 
 #include <shlobj.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -175,7 +176,7 @@ bool driveHasRoom(char letter, uint64_t required)
     uint64_t freeBytes = 0;
     if (!getFreeSpace(root, freeBytes))
         freeBytes = 0;
-    if (required < freeBytes)
+    if (fitsIn(required, freeBytes))
         return true;
     char freeText[kFormatBytesBufferSize];
     char requiredText[kFormatBytesBufferSize];
@@ -186,11 +187,17 @@ bool driveHasRoom(char letter, uint64_t required)
     return false;
 }
 
+// A drive letter names the same drive in either case.
+bool sameDrive(const char* first, const char* second)
+{
+    return toupper(static_cast<unsigned char>(first[0])) == toupper(static_cast<unsigned char>(second[0]));
+}
+
 bool spaceAvailable(const char* groupPath, uint64_t groupNeed)
 {
     uint64_t need = g_state.installSizes[g_state.sizeIndex];
     const char* directory = g_state.chosenDirectory;
-    if (groupPath[0] == directory[0])
+    if (sameDrive(groupPath, directory))
         return driveHasRoom(directory[0], need + groupNeed);
     return driveHasRoom(groupPath[0], groupNeed) && driveHasRoom(directory[0], need);
 }

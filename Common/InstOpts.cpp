@@ -116,23 +116,43 @@ void changeDirectory(HWND dialog)
     refresh(dialog);
 }
 
-// Checks the chosen directory: its drive must exist; a missing directory needs a Yes.
+// The process's current drive and folder, put back when the owner ends. What the launcher starts
+// later by a bare name (the OpenGL setup beside it on the disc) is then still looked for, and
+// runs, where the launcher was started.
+class CurrentFolderKept {
+  public:
+    CurrentFolderKept()
+    {
+        DWORD length = GetCurrentDirectoryA(sizeof folder_, folder_);
+        kept_ = length > 0 && length < sizeof folder_;
+    }
+    ~CurrentFolderKept()
+    {
+        if (kept_)
+            SetCurrentDirectoryA(folder_);
+    }
+    CurrentFolderKept(const CurrentFolderKept&) = delete;
+    CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+  private:
+    char folder_[MAX_PATH];
+    bool kept_;
+};
+
+// Checks the chosen directory: its drive must exist; a missing directory needs a Yes. The check
+// moves to the directory's drive and folder for its own time only.
 bool directoryAccepted()
 {
     const char* directory = Game::state().chosenDirectory;
-    int previousDrive = _getdrive();
+    CurrentFolderKept kept;
     if (_chdrive(toupper(static_cast<unsigned char>(directory[0])) - 64) != 0) {
         char root[8];
         snprintf(root, sizeof root, "%c:\\", directory[0]);
         messageBox(root, getText(40), MB_OK);
         return false;
     }
-    if (SetCurrentDirectoryA(directory)) {
-        _chdrive(previousDrive);
-        _chdir("\\");
+    if (SetCurrentDirectoryA(directory))
         return true;
-    }
-    _chdir("\\");
     return messageBox(directory, getText(41), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -168,6 +168,11 @@ bool getFreeSpace(const char* path, uint64_t& freeBytes)
     return true;
 }
 
+bool fitsIn(uint64_t need, uint64_t freeBytes)
+{
+    return need < freeBytes;
+}
+
 void setDiskFreeSpaceFunction(DiskFreeSpaceFunction function)
 {
     g_diskFreeSpace = function ? function : GetDiskFreeSpaceA;

@@ -4,6 +4,7 @@
 
 #include "CopyQueue.h"
 #include "FileXFer.h"
+#include "Handles.h"
 #include "HwndStck.h"
 #include "InstLog.h"
 #include "LenCache.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
@@ -209,10 +211,10 @@ TEST_F(CfgParsrCopyTest, UnreadableDriveIsReportedAndCountsAsFull)
     ui::UiDriver driver;
     driver.expectBox(getText(9), text, IDOK);
     EXPECT_FALSE(parser.hasRoom("q:\\games\\"));
-    // With nothing measured the total is 0, which fits the 0 bytes of an unreadable drive.
+    // With nothing measured the total is 0, which still needs more than the 0 bytes counted.
     load(parser, "a.bin x\n", false);
     driver.expectBox(getText(9), text, IDOK);
-    EXPECT_TRUE(parser.hasRoom("q:\\games\\"));
+    EXPECT_FALSE(parser.hasRoom("q:\\games\\"));
     EXPECT_TRUE(driver.allMet());
 }
 
@@ -252,15 +254,15 @@ class FullDriveTest : public CfgParsrCopyTest {
     uint64_t freeBytes = 0;
 };
 
-TEST_F(FullDriveTest, ExactFitPassesAndOneByteMoreDoesNot)
+TEST_F(FullDriveTest, ExactFitIsNotEnough)
 {
-    makeSparseFile(disc + "fill.bin", freeBytes);
+    makeSparseFile(disc + "fill.bin", freeBytes - 1);
     sandbox::writeFile(disc + "one.bin", "1");
     ConfigParser parser;
     load(parser, "fill.bin x\n", true);
-    EXPECT_TRUE(parser.hasRoom("t:\\game\\")); // less or equal passes
+    EXPECT_TRUE(parser.hasRoom("t:\\game\\")); // a byte to spare
     load(parser, "fill.bin x\none.bin y\n", true);
-    EXPECT_FALSE(parser.hasRoom("t:\\game\\"));
+    EXPECT_FALSE(parser.hasRoom("t:\\game\\")); // every free byte: the same rule as the install's
 }
 
 TEST_F(FullDriveTest, TotalThatWrapsIn32BitsDoesNotFit)
@@ -476,6 +478,95 @@ TEST_F(CopyAllTest, FileNamedTwiceIsReplacedByTheLaterEntry)
     EXPECT_TRUE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
     EXPECT_TRUE(driver.seen().empty());                              // no sharing violation reported
     EXPECT_TRUE(sandbox::readFile(target + "x\\f.dat") == "second"); // not the 32 MiB of the first
+}
+
+// A pause of 0, 1 or 2 ms, drawn at random, where a copy is about to wait for the other one:
+// the two copies meet at their waits in every order.
+void pauseBeforeWait()
+{
+    static std::atomic<unsigned> draws{0};
+    unsigned draw = (draws.fetch_add(1) + 1) * 2654435761u;
+    Sleep((draw >> 16) % 3);
+}
+
+class WaitHookScope {
+  public:
+    WaitHookScope() { CopyQueue::setWaitHook(pauseBeforeWait); }
+    ~WaitHookScope() { CopyQueue::setWaitHook(nullptr); }
+    WaitHookScope(const WaitHookScope&) = delete;
+    WaitHookScope& operator=(const WaitHookScope&) = delete;
+};
+
+// Counts the finished copies; with a limit, stops the run after that many chunks, as Cancel does.
+class CountingProgress : public CopyQueue::Progress {
+  public:
+    explicit CountingProgress(int chunksBeforeCancel) : chunksLeft_(chunksBeforeCancel) {}
+    bool starting(const ConfigEntry*) override { return true; }
+    bool written(uint32_t) override { return chunksLeft_ < 0 || chunksLeft_-- > 0; }
+    void finished(const ConfigEntry*) override { ++finishedCopies; }
+
+    int finishedCopies = 0;
+
+  private:
+    int chunksLeft_;
+};
+
+// Many short runs of one list on a thread of its own, every fourth one cancelled part-way (never the last).
+struct StressRuns {
+    static constexpr int kRounds = 80;
+
+    const ConfigEntry* head;
+    int entries;
+    const std::string& source;
+    const std::string& target;
+    std::atomic<int> finishedCopies{0};
+    std::vector<std::string> faults;
+
+    void runAll()
+    {
+        for (int round = 0; round < kRounds; ++round) {
+            bool cancelled = round % 4 == 1;
+            CountingProgress progress(cancelled ? round % entries : -1);
+            bool copied = CopyQueue::copyAll(head, source.c_str(), target.c_str(), progress);
+            finishedCopies += progress.finishedCopies;
+            if (copied == cancelled || (!cancelled && progress.finishedCopies != entries))
+                faults.push_back("round " + std::to_string(round));
+        }
+    }
+    static DWORD WINAPI onThread(void* runs)
+    {
+        static_cast<StressRuns*>(runs)->runAll();
+        return 0;
+    }
+};
+
+// Each destination is named twice in a row, so one copy often waits for the file the other
+// makes while the other waits for its reading turn; a pause before every wait shuffles who
+// gets there first. Every run must end, cancelled ones too, and the later entry's file is left.
+TEST_F(CopyAllTest, CopiesWaitingForEachOtherAlwaysEnd)
+{
+    constexpr int kPairs = 5;
+    constexpr size_t kLength = 16 * 1024;
+    std::string list;
+    for (int i = 0; i < kPairs; ++i) {
+        std::string name = "f" + std::to_string(i);
+        sandbox::writeFile(source + "one\\" + name, std::string(kLength, '1'));
+        sandbox::writeFile(source + "two\\" + name, std::string(kLength, '2'));
+        list += "one\\" + name + " d\ntwo\\" + name + " d\n";
+    }
+    ConfigParser parser;
+    load(parser, list, false);
+    WaitHookScope hook;
+    StressRuns runs{parser.head, parser.count, source, target};
+    KernelHandle worker(CreateThread(nullptr, 0, StressRuns::onThread, &runs, 0, nullptr));
+    ASSERT_TRUE(worker.valid());
+    // A watchdog instead of a hang: two copies waiting for each other never end.
+    ASSERT_EQ(WaitForSingleObject(worker.get(), 60000), WAIT_OBJECT_0)
+        << "the copies hung after " << runs.finishedCopies << " copies";
+    EXPECT_TRUE(runs.faults.empty()) << runs.faults.front();
+    EXPECT_GE(runs.finishedCopies, 500);
+    for (int i = 0; i < kPairs; ++i)
+        EXPECT_EQ(sandbox::readFile(target + "d\\f" + std::to_string(i)), std::string(kLength, '2')) << i;
 }
 
 TEST_F(CopyAllTest, LogNamesEachFolderOnceAndNeverAPlayersFile)

@@ -2,6 +2,7 @@
 
 #include "Handles.h"
 #include "HwndStck.h"
+#include "InstOpts.h"
 #include "InstallRig.h"
 #include "MemTrack.h"
 #include "Misc.h"
@@ -32,7 +33,8 @@ constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
 constexpr const char* kUninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
 
-// Drives report what the test sets for them: root text -> free bytes (4096-byte clusters).
+// Drives report what the test sets for them: root text, in either letter case -> free bytes
+// (4096-byte clusters).
 std::string g_tightRoot;
 DWORD g_tightClusters = 0;
 
@@ -41,7 +43,7 @@ BOOL WINAPI tightFreeSpace(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytes
 {
     *sectorsPerCluster = 8;
     *bytesPerSector = 512;
-    *freeClusters = g_tightRoot == root ? g_tightClusters : 100000;
+    *freeClusters = _stricmp(g_tightRoot.c_str(), root) == 0 ? g_tightClusters : 100000;
     *totalClusters = 200000;
     return TRUE;
 }
@@ -255,21 +257,47 @@ TEST_F(GameInstallTest, ExactFitIsNotEnough)
     EXPECT_FALSE(Game::install());
 }
 
-TEST_F(GameInstallTest, DriveLettersComparedWithCase)
+TEST_F(GameInstallTest, DriveLettersComparedWithoutCase)
 {
-    // The program group on "C:\", the install directory on "c:\": two checks, the group's first.
+    // The program group on "C:\", the install directory on "c:\": one drive, whose 4,096 free
+    // bytes hold either list alone (4,095 and 5 bytes) but not both.
+    sandbox::writeFile(disc("data\\c.dat"), std::string(4095 - 1000 - 2000 - 10 - 20, 'c'));
     std::string lower = installDirectory;
     lower[0] = 'c';
     installDirectory = lower;
     shellRoot()[0] = 'C';
     g_tightRoot = "C:\\";
-    g_tightClusters = 0;
+    g_tightClusters = 1;
     setDiskFreeSpaceFunction(tightFreeSpace);
     expectOptionsAndInstall();
-    std::string text = std::string(getText(16)) + " C:\\\r\n" + getText(17) + " 0\r\n" + getText(18) +
-                       " 5\r\n" + getText(19); // only the program group's 5 bytes
+    std::string text = std::string(getText(16)) + " c:\\\r\n" + getText(17) + " 4,096\r\n" + getText(18) +
+                       " 4,100\r\n" + getText(19); // the drive as the install directory names it
     driver.expectBox(getText(20), text, IDOK);
     EXPECT_FALSE(Game::install());
+}
+
+// The same on the 1 MiB drive t:, whose free space is exact: the game's files on "t:\" and the
+// program group on "T:\" need every free byte together, which is not enough.
+TEST_F(GameInstallTest, OneDriveInTwoLetterCasesNeedsRoomForBothLists)
+{
+    if (GetDriveTypeA("t:\\") != DRIVE_FIXED)
+        GTEST_SKIP() << "no small drive t: (mounting a tmpfs needs root)";
+    installDirectory = "t:\\Ashkeld Test\\";
+    sandbox::removeTree(installDirectory);
+    CreateDirectoryA(installDirectory.c_str(), nullptr); // there already: nothing is written before the check
+    shellRoot() = "T:\\Shell\\";
+    uint64_t freeBytes = 0;
+    ASSERT_TRUE(getFreeSpace("t:\\", freeBytes));
+    sandbox::writeFile(disc("data\\c.dat"), std::string(freeBytes - 1000 - 2000 - 10 - 20 - 5, 'c'));
+    expectInstallInto(installDirectory);
+    char freeText[kFormatBytesBufferSize];
+    formatBytes(freeBytes, freeText);
+    std::string text = std::string(getText(16)) + " t:\\\r\n" + getText(17) + " " + freeText + "\r\n" +
+                       getText(18) + " " + freeText + "\r\n" + getText(19);
+    driver.expectBox(getText(20), text, IDOK);
+    EXPECT_FALSE(Game::install());
+    EXPECT_FALSE(sandbox::fileExists(installDirectory + "data")); // nothing copied
+    sandbox::removeTree(installDirectory);
 }
 
 TEST_F(GameInstallTest, FailedCopyLeavesTheGameNotInstalled)

@@ -5,6 +5,7 @@
 
 #include "AppInst.h"
 #include "HwndStck.h"
+#include "InstallRig.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "Picture.h"
@@ -584,6 +585,55 @@ TEST_F(LauncherTest, OpenGLSetupMissingShowsItsMessage)
     expectMain(driver, [](HWND dialog) { click(dialog, IDC_OPENGL_SETUP); });
     driver.expectBox(text(130), text(129), IDOK);
     Launcher::run();
+}
+
+// The launcher started in the root of the disc, with the OpenGL setup stand-in beside it, runs a
+// whole install; the renderer choice is left out.
+class LauncherInstallTest : public InstallRigTest {
+  protected:
+    void SetUp() override
+    {
+        InstallRigTest::SetUp();
+        setAppInstance(GetModuleHandleA(nullptr));
+        writeDisc(1000, 2000, 3000);
+        ASSERT_TRUE(
+            CopyFileA(ui::buildPath("Companions/OGLsetup.exe").c_str(), disc("OGLsetup.exe").c_str(), FALSE));
+        SetEnvironmentVariableA(kLogVariable, log_.c_str());
+        SetEnvironmentVariableA(kExitVariable, "0");
+        Launcher::services().autoSelectRenderer = [] { return true; };
+        SetCurrentDirectoryA(disc("").c_str());
+    }
+    void TearDown() override
+    {
+        SetCurrentDirectoryA(ui::buildPath("").c_str());
+        Launcher::resetServices();
+        SetEnvironmentVariableA(kLogVariable, nullptr);
+        SetEnvironmentVariableA(kExitVariable, nullptr);
+        InstallRigTest::TearDown();
+    }
+
+    std::string log_ = dir.file("standin.log");
+};
+
+TEST_F(LauncherInstallTest, OpenGLSetupBesideTheLauncherStartsAfterAnInstallIntoANewFolder)
+{
+    driver.expect(mainCaption(), [](HWND dialog) {
+        click(dialog, IDC_INSTALL_PLAY);
+        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(52)); // installed
+        click(dialog, IDC_OPENGL_SETUP);                             // started, with no failure message
+        ui::press(dialog, IDCANCEL);
+    });
+    expectInstallInto(dir.file("New Folder\\")); // the check of a missing folder, answered Yes
+    Launcher::run();
+    EXPECT_TRUE(driver.allMet());
+    EXPECT_TRUE(driver.pumpUntil(
+        [this] { return sandbox::readFile(log_).find("end\n") != std::string::npos; }, 10000));
+    std::map<std::string, std::string> started = readStandInLog(log_);
+    EXPECT_EQ(started["program"], "OGLsetup.exe");
+    EXPECT_EQ(started["commandLine"], "\"OGLsetup.exe\"");   // the bare name, as before any install
+    EXPECT_EQ(lower(started["directory"]), lower(disc(""))); // where the launcher was started
+    EXPECT_TRUE(driver.pumpUntil([this] { return DeleteFileA(disc("OGLsetup.exe").c_str()) != FALSE; }))
+        << "the stand-in did not end";
 }
 
 TEST_F(LauncherTest, SelectVideoCardOpensTheSelection)

@@ -38,19 +38,6 @@ char* uninstallerPath()
     return path;
 }
 
-// The uninstaller asks for administrator rights by its manifest, so the shell starts it: from the
-// install directory, without arguments, not waited for.
-void startUninstaller(const char* path)
-{
-    if (Elevation::startThroughShell(path, RegGame::installDirectory()))
-        return;
-    DWORD error = GetLastError();
-    if (error == ERROR_CANCELLED)
-        messageBox(getText(kDeclinedText), getText(kDeclinedCaption), MB_OK | MB_ICONEXCLAMATION);
-    else
-        messageTextArgs("(MISC (2)) Cannot execute file:", MB_OK, "%s, %d", path, static_cast<int>(error));
-}
-
 int shutDown()
 {
     RegGame::releaseRecord();
@@ -99,6 +86,19 @@ bool takeLauncherGuard(const Action::Request* request)
     const int excluded[] = {kDirectXInstallerMutexIndex};
     g_launcherMutex = lockProgramMutex(kLauncherMutexIndex, excluded, 1, false);
     return g_launcherMutex != nullptr;
+}
+
+// The uninstaller asks for administrator rights by its manifest, so the shell starts it: from the
+// install directory, without arguments, not waited for.
+void startUninstaller(const char* path)
+{
+    if (Elevation::startThroughShell(path, RegGame::installDirectory()))
+        return;
+    DWORD error = GetLastError();
+    if (error == ERROR_CANCELLED)
+        messageBox(getText(kDeclinedText), getText(kDeclinedCaption), MB_OK | MB_ICONEXCLAMATION);
+    else
+        messageTextArgs("(MISC (2)) Cannot execute file:", MB_OK, "%s, %d", path, static_cast<int>(error));
 }
 
 void releaseLauncherGuard()

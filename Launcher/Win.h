@@ -18,3 +18,7 @@ void applyCommandLineDrive(const char* commandLine);
 // other program of the suite runs. False when the launcher must not run.
 bool takeLauncherGuard(const Action::Request* request);
 void releaseLauncherGuard();
+
+// Starts the uninstaller through the shell, which asks for the administrator rights it requires:
+// from the install directory, without arguments, not waited for. A failure is said in a message.
+void startUninstaller(const char* path);

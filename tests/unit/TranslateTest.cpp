@@ -143,13 +143,14 @@ TEST_F(TranslateTest, MissingPartsAreFatal)
 TEST_F(TranslateTest, ShippedFileCarriesTheLaunchersTexts)
 {
     readStringsFile(ui::buildPath("install.iff").c_str());
-    EXPECT_EQ(stringCount(), 188); // the uninstaller's texts end at 187
+    EXPECT_EQ(stringCount(), 191); // the texts for refused administrator rights end at 190
     EXPECT_STREQ(getText(70), "Talvorn: Ashkeld");
     EXPECT_STREQ(getText(134), "Start Menu\\Programs");
     EXPECT_STREQ(getText(135), "C:\\Games\\Ashkeld OEM");
     EXPECT_STREQ(getText(160), "Desktop");
     EXPECT_STRNE(getText(162), "");
     EXPECT_STREQ(getText(170), "Uninstall Talvorn: Ashkeld");
+    EXPECT_STREQ(getText(189), "Administrator rights were not given, so nothing was changed.");
     EXPECT_STREQ(getText(27), ""); // a number the launcher never asks for
     for (int id = 0; id < stringCount(); ++id)
         EXPECT_EQ(strchr(getText(id), '%'), nullptr) << id;

@@ -188,7 +188,7 @@ bool load()
     gameKeyPath(path);
     {
         OpenKey key;
-        if (!key.registry.open(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS))
+        if (!key.registry.open(HKEY_LOCAL_MACHINE, path, KEY_READ)) // all a player may do with it
             return false;
         if (key.registry.isEmpty() || !readValues(key.registry))
             return false;
@@ -340,7 +340,10 @@ bool createUninstallEntry()
     {
         OpenKey key;
         if (key.registry.create(HKEY_LOCAL_MACHINE, path.get(), KEY_ALL_ACCESS)) {
-            TrackedText command(joined(installDirectory(), "", kUninstallerName));
+            // Quoted: unquoted, a folder name with a blank would have Windows try the path up to
+            // the blank first ("C:\Games\Ashkeld OEM\..." starts "C:\Games\Ashkeld.exe").
+            TrackedText program(joined(installDirectory(), "", kUninstallerName));
+            TrackedText command(joined("\"", program.get(), "\""));
             written = writeText(key.registry, "DisplayName", kGameName) &&
                       writeText(key.registry, "UninstallString", command.get());
         }

@@ -61,3 +61,18 @@ HANDLE lockProgramMutex(int keepIndex, const int* excluded, int excludedCount, b
     }
     return held;
 }
+
+bool suiteProgramRuns(const int* excluded, int excludedCount)
+{
+    for (int index = 0; index < kSuiteMutexCount; ++index) {
+        if (isExcluded(index, excluded, excludedCount))
+            continue;
+        HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kSuiteMutexNames[index]);
+        if (mutex || GetLastError() != ERROR_FILE_NOT_FOUND) {
+            if (mutex)
+                CloseHandle(mutex);
+            return true;
+        }
+    }
+    return false;
+}

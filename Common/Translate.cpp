@@ -32,7 +32,7 @@ bool inInstallDirectory(char* path)
 {
     RegGame::gameKeyPath(path);
     Registry key;
-    if (!key.open(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS))
+    if (!key.open(HKEY_LOCAL_MACHINE, path, KEY_READ))
         return false;
     DWORD size = static_cast<DWORD>(kStringsPathSize - kFileNameSize);
     bool read = key.queryValue(RegGame::installedToValueName(), REG_SZ, path, &size);

@@ -1,6 +1,8 @@
 #include "Launcher.h"
 
+#include "Action.h"
 #include "AppInst.h"
+#include "Elevate.h"
 #include "FileIo.h"
 #include "Game.h"
 #include "Handles.h"
@@ -273,12 +275,20 @@ void updateInstallState()
 
 void installGame()
 {
+    if (Elevation::tokenElevated())
+        installRoad();
+    else
+        Action::askElevatedCopy(Action::Request(), g_dialog);
+    updateInstallState();
+}
+
+void installRoad()
+{
     if (g_services.install() && !g_services.autoSelectRenderer()) {
         messageTextArgs(getText(kNoRendererCaption), MB_OK | MB_ICONEXCLAMATION, "%s\r\n%s",
                         getText(kNoRendererFirstLine), getText(kNoRendererSecondLine));
         offerDirectXSetup();
     }
-    updateInstallState();
 }
 
 void playGame()

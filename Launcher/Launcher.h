@@ -14,6 +14,9 @@ void updateInstallState();
 
 // Button actions.
 void installGame();
+// Install, renderer choice and the DirectX setup offer: what Install does with administrator
+// rights, in this process or in an elevated copy.
+void installRoad();
 void playGame();
 void requestUninstall();
 void viewReadme();

@@ -1,6 +1,8 @@
 #include "Video.h"
 
+#include "Action.h"
 #include "AppInst.h"
+#include "Elevate.h"
 #include "FileIo.h"
 #include "Handles.h"
 #include "HwndStck.h"
@@ -32,6 +34,9 @@ enum : int {
 // The card whose renderer comes with a notice for the player.
 constexpr int kNoticeCard = 2;
 
+constexpr DWORD kSearchLibraryFolder = 0x00000100; // LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR
+constexpr DWORD kSearchSystem32 = 0x00000800;      // LOAD_LIBRARY_SEARCH_SYSTEM32
+
 struct Label {
     int control;
     int string;
@@ -55,6 +60,25 @@ RendererEntry* g_list = nullptr; // newest first
 HWND g_dialog = nullptr;
 
 void ignoreService() {}
+
+// "C:\..." or "\\server\...": a path that no current folder or search order completes.
+bool isFullPath(const char* path)
+{
+    bool drive = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\';
+    return drive || (path[0] == '\\' && path[1] == '\\');
+}
+
+// A renderer library only by its full path; the libraries it needs come from its own folder and
+// the system folder. Windows without the restricted search flags takes the older equivalent.
+HMODULE loadRenderer(const char* path)
+{
+    if (!isFullPath(path))
+        return nullptr;
+    HMODULE library = LoadLibraryExA(path, nullptr, kSearchLibraryFolder | kSearchSystem32);
+    if (!library && GetLastError() == ERROR_INVALID_PARAMETER)
+        library = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return library;
+}
 
 template <class Function> Function entryPoint(HMODULE library, const char* name)
 {
@@ -165,6 +189,22 @@ void finish(int result)
     EndDialog(g_dialog, result);
 }
 
+// Without administrator rights the record is written by an elevated copy, given the card.
+void recordChosenCard(const RendererEntry* entry, const char* description)
+{
+    if (Elevation::tokenElevated()) {
+        applyRenderer(entry);
+        return;
+    }
+    Action::Request request;
+    request.kind = Action::Kind::videoCard;
+    request.cardNumber = entry->number;
+    request.majorVersion = entry->majorVersion;
+    request.minorVersion = entry->minorVersion;
+    strcpy(request.description, description); // the box's text, which has the same size
+    Action::askElevatedCopy(request, g_dialog);
+}
+
 // OK records the listed renderer whose description is exactly the box's text; a text of the
 // user's own records nothing.
 void applyTypedCard()
@@ -173,7 +213,7 @@ void applyTypedCard()
     GetDlgItemTextA(g_dialog, IDC_VIDEO_CARD_LIST, text, sizeof text);
     for (RendererEntry* entry = g_list; entry; entry = entry->next) {
         if (strcmp(entry->description, text) == 0) {
-            applyRenderer(entry);
+            recordChosenCard(entry, text);
             return;
         }
     }
@@ -206,7 +246,7 @@ void fillGlServices(GlServices& services)
 bool vOE(const char* libraryPath, char** description, int32_t* majorVersion, int32_t* minorVersion,
          int32_t* priority)
 {
-    LibraryHandle library(LoadLibraryA(libraryPath));
+    LibraryHandle library(loadRenderer(libraryPath));
     if (!library.get())
         return false;
     g_probe.library = library.get();

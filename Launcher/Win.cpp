@@ -1,10 +1,12 @@
 #include "Win.h"
 
+#include "Action.h"
 #include "AppInst.h"
+#include "Elevate.h"
 #include "HwndStck.h"
 #include "Launcher.h"
 #include "MemTrack.h"
-#include "Misc.h"
+#include "MsgBox.h"
 #include "RegGame.h"
 #include "SuiteMtx.h"
 #include "Translate.h"
@@ -15,6 +17,9 @@
 namespace {
 
 constexpr const char* kUninstallerName = "uninstal.exe";
+constexpr int kDeclinedText = 189;
+constexpr int kDeclinedCaption = 190;
+constexpr int kBadRequestExitCode = 2;
 
 HANDLE g_launcherMutex = nullptr;
 
@@ -33,13 +38,6 @@ char* uninstallerPath()
     return path;
 }
 
-void releaseLauncherMutex()
-{
-    ReleaseMutex(g_launcherMutex);
-    CloseHandle(g_launcherMutex);
-    g_launcherMutex = nullptr;
-}
-
 // Every path that returns frees what start-up took (freeing what was never taken does nothing),
 // then lists any block still allocated.
 int shutDown()
@@ -52,7 +50,67 @@ int shutDown()
     return 0;
 }
 
+// A copy started for one action does it and ends; its parent shows the outcome.
+int runAction(const Action::Request& request)
+{
+    if (request.drive)
+        RegGame::setSourceDrive(request.drive);
+    Action::run(request);
+    releaseLauncherGuard();
+    return shutDown();
+}
+
+int runLauncher(const char* commandLine)
+{
+    applyCommandLineDrive(commandLine);
+
+    bool uninstallRequested = Launcher::run();
+    char* uninstaller = uninstallerPath();
+    releaseLauncherGuard();
+
+    if (uninstallRequested) {
+        startUninstaller(uninstaller);
+        exit(1);
+    }
+
+    MT_FREE(uninstaller);
+    return shutDown();
+}
+
 } // namespace
+
+bool takeLauncherGuard(const Action::Request* request)
+{
+    if (request && request->parent != GetCurrentProcessId() && Elevation::runsThisProgram(request->parent)) {
+        const int others[] = {kDirectXInstallerMutexIndex, kLauncherMutexIndex};
+        return !suiteProgramRuns(others, 2);
+    }
+    const int excluded[] = {kDirectXInstallerMutexIndex};
+    g_launcherMutex = lockProgramMutex(kLauncherMutexIndex, excluded, 1, false);
+    return g_launcherMutex != nullptr;
+}
+
+// The uninstaller asks for administrator rights by its manifest, so the shell starts it: from the
+// install directory, without arguments, not waited for.
+void startUninstaller(const char* path)
+{
+    if (Elevation::startThroughShell(path, RegGame::installDirectory()))
+        return;
+    DWORD error = GetLastError();
+    if (error == ERROR_CANCELLED)
+        messageBox(getText(kDeclinedText), getText(kDeclinedCaption), MB_OK | MB_ICONEXCLAMATION);
+    else
+        messageTextArgs("(MISC (2)) Cannot execute file:", MB_OK, "%s, %d", path, static_cast<int>(error));
+}
+
+void releaseLauncherGuard()
+{
+    if (!g_launcherMutex)
+        return;
+    ReleaseMutex(g_launcherMutex);
+    CloseHandle(g_launcherMutex);
+    g_launcherMutex = nullptr;
+}
 
 void applyCommandLineDrive(const char* commandLine)
 {
@@ -66,6 +124,7 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     MemTrack::enable();
     HwndStack::create();
     HwndStack::push(nullptr);
+    Elevation::applyTestVariable();
 
     if (!loadStrings())
         return shutDown();
@@ -73,22 +132,14 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     RegGame::resetToDefaults();
     RegGame::load();
 
-    const int excluded[] = {kDirectXInstallerMutexIndex};
-    g_launcherMutex = lockProgramMutex(kLauncherMutexIndex, excluded, 1, false);
-    if (!g_launcherMutex)
-        return shutDown();
-
-    applyCommandLineDrive(commandLine);
-
-    bool uninstallRequested = Launcher::run();
-    char* uninstaller = uninstallerPath();
-    releaseLauncherMutex();
-
-    if (uninstallRequested) {
-        execute(uninstaller, nullptr, nullptr, false, nullptr);
-        exit(1);
+    Action::Request request;
+    Action::Parsed parsed = Action::parse(commandLine, request);
+    if (parsed == Action::Parsed::malformed) {
+        shutDown();
+        return kBadRequestExitCode;
     }
-
-    MT_FREE(uninstaller);
-    return shutDown();
+    bool forAction = parsed == Action::Parsed::request;
+    if (!takeLauncherGuard(forAction ? &request : nullptr))
+        return shutDown();
+    return forAction ? runAction(request) : runLauncher(commandLine);
 }

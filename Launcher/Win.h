@@ -1,11 +1,24 @@
 // Start-up and shut-down of the launcher.
 #pragma once
+#include "Action.h"
+
 #include <windows.h>
 
-// The whole run: returns the process exit code (0), or ends the process with 1 after the
-// uninstall hand-off.
+// The whole run: returns the process exit code (0; 2 for a command line that names an action
+// wrongly), or ends the process with 1 after the uninstall hand-off. A command line that names an
+// action makes this run the elevated copy that does only that action.
 int launcherMain(HINSTANCE instance, const char* commandLine);
 
 // A command line that starts with an ASCII letter makes it the drive letter of the recorded
 // source root for this run; the rest of the command line is ignored.
 void applyCommandLineDrive(const char* commandLine);
+
+// The suite guard. A launcher holds its own mutex; a copy started for an action by a launcher that
+// is alive and the same program file leaves that launcher's mutex to it and only makes sure no
+// other program of the suite runs. False when the launcher must not run.
+bool takeLauncherGuard(const Action::Request* request);
+void releaseLauncherGuard();
+
+// Starts the uninstaller through the shell, which asks for the administrator rights it requires:
+// from the install directory, without arguments, not waited for. A failure is said in a message.
+void startUninstaller(const char* path);

@@ -153,6 +153,19 @@ int report(const Removal& removal)
     return Uninstall::kItemsLeft;
 }
 
+// The folder the program file lies in, with its trailing backslash.
+bool ownFolder(char* folder, size_t capacity)
+{
+    DWORD length = GetModuleFileNameA(nullptr, folder, static_cast<DWORD>(capacity));
+    if (length == 0 || length >= capacity)
+        return false;
+    char* slash = strrchr(folder, '\\');
+    if (!slash)
+        return false;
+    slash[1] = '\0';
+    return true;
+}
+
 int removeLoadedGame(const char* folder)
 {
     leaveFolder();
@@ -183,11 +196,13 @@ bool folderFromCommandLine(const char* commandLine, char* folder, size_t capacit
     }
     char named[MAX_PATH];
     size_t length = static_cast<size_t>(end - start);
+    if (length == 0) // the system's list starts it with the caller's current folder
+        return ownFolder(folder, capacity);
     if (length >= sizeof named)
         return false;
     memcpy(named, start, length);
     named[length] = '\0';
-    DWORD full = GetFullPathNameA(length ? named : ".", static_cast<DWORD>(capacity), folder, nullptr);
+    DWORD full = GetFullPathNameA(named, static_cast<DWORD>(capacity), folder, nullptr);
     if (full == 0 || full >= capacity)
         return false;
     if (folder[full - 1] != '\\') {

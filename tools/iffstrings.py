@@ -141,6 +141,8 @@ ROLES = {
     185: "uninstaller progress window, second paragraph",
     186: "uninstaller progress window, third paragraph",
     187: "uninstaller progress window, fourth paragraph",
+    189: "message when the player did not give administrator rights for an action that needs them",
+    190: "caption of the message when administrator rights were not given",
     191: "directory chooser, label of the directory field",
     192: "directory chooser, label of the list of folders and drives",
 }

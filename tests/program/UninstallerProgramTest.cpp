@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,47 @@ HWND waitForBox(const std::string& caption, const std::string& text = "", DWORD 
                 return box;
     }
     return nullptr;
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string imageOf(DWORD processId)
+{
+    using QueryImageName = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
+    auto query = reinterpret_cast<QueryImageName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA")));
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    char path[MAX_PATH] = "";
+    DWORD size = sizeof path;
+    if (process && query)
+        query(process, 0, path, &size);
+    if (process)
+        CloseHandle(process);
+    return path;
+}
+
+// The files and folders Windows is to delete at its next start, in order, without "\??\".
+std::vector<std::string> deletionsAtRestart()
+{
+    char data[32768] = "";
+    DWORD size = sizeof data - 2;
+    RegGetValueA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
+                 "PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, data, &size);
+    std::vector<std::string> deletions;
+    for (const char* entry = data; *entry;) { // pairs: the name, then an empty target
+        std::string name = entry;
+        entry += name.size() + 1;
+        std::string target = entry;
+        entry += target.size() + 1;
+        if (target.empty())
+            deletions.push_back(lower(name.substr(name.rfind("\\??\\") == 0 ? 4 : 0)));
+    }
+    return deletions;
 }
 
 bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000)
@@ -159,6 +203,16 @@ TEST_F(UninstallerProgramTest, FromTheGameFolderACopyInTheTempFolderRemovesAll)
     ASSERT_NE(confirm, nullptr);
     DWORD copyId = 0;
     GetWindowThreadProcessId(confirm, &copyId);
+    // the copy lies alone in a folder made for it, named at random, in the temp folder
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string image = lower(imageOf(copyId));
+    std::string prefix = lower(std::string(temp) + "ashkeld-uninstall-");
+    ASSERT_EQ(image.size(), prefix.size() + 16 + strlen("\\uninstal.exe")) << image;
+    EXPECT_EQ(image.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(image.find_first_not_of("0123456789abcdef", prefix.size()), prefix.size() + 16) << image;
+    EXPECT_EQ(image.substr(prefix.size() + 16), "\\uninstal.exe");
+    std::string copyFolder = image.substr(0, image.rfind('\\'));
     ui::press(confirm, IDYES);
     HWND report = waitForBox(getText(170), getText(173));
     ASSERT_NE(report, nullptr);
@@ -168,6 +222,12 @@ TEST_F(UninstallerProgramTest, FromTheGameFolderACopyInTheTempFolderRemovesAll)
         EXPECT_EQ(WaitForSingleObject(copy, 10000), WAIT_OBJECT_0);
         CloseHandle(copy);
     }
+    // the copy and then its folder go when Windows next starts
+    std::vector<std::string> deletions = deletionsAtRestart();
+    auto atCopy = std::find(deletions.begin(), deletions.end(), image);
+    ASSERT_NE(atCopy, deletions.end());
+    ASSERT_NE(atCopy + 1, deletions.end());
+    EXPECT_EQ(atCopy[1], copyFolder);
     // the uninstaller itself and the folder that held it are gone too
     EXPECT_TRUE(waitUntil([&] { return !sandbox::fileExists(game.folder); })) << game.folder;
     EXPECT_FALSE(sandbox::fileExists(game.shortcut));

@@ -166,7 +166,7 @@ TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
     EXPECT_EQ(readNumber(kGameKey, "Video Card Number"), 6u);
     EXPECT_EQ(readNumber(kGameKey, "Video Card Major Version:"), 1u);
     EXPECT_EQ(readNumber(kGameKey, "Video Card Minor Version:"), 0u);
-    EXPECT_EQ(readString(kUninstallKey, "UninstallString"), installDirectory + "uninstal.exe");
+    EXPECT_EQ(readString(kUninstallKey, "UninstallString"), "\"" + installDirectory + "uninstal.exe\"");
     EXPECT_EQ(readString(kUninstallKey, "DisplayName"), "Talvorn Ashkeld OEM");
     // Start menu: the launcher; desktop: the game
     Shortcut menu = readShortcut(programGroup() + "Talvorn Ashkeld.lnk");

@@ -4,6 +4,7 @@
 #include "Launcher.h"
 
 #include "AppInst.h"
+#include "ElevatedCopy.h"
 #include "HwndStck.h"
 #include "InstallRig.h"
 #include "MemTrack.h"
@@ -15,6 +16,7 @@
 #include "Sandbox.h"
 #include "Translate.h"
 #include "UiDriver.h"
+#include "Win.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>
@@ -642,6 +644,159 @@ TEST_F(LauncherTest, SelectVideoCardOpensTheSelection)
     ui::UiDriver driver;
     runMain(driver, [](HWND dialog) { click(dialog, IDC_SELECT_VIDEO_CARD); });
     EXPECT_EQ(g_calls.selectVideoCard, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Without administrator rights
+
+std::string ownProgram()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    return path;
+}
+
+std::string installRequest(char drive)
+{
+    return "/action:install /parent:" + std::to_string(GetCurrentProcessId()) + " /drive:" + drive;
+}
+
+struct RightsCase {
+    const char* name;
+    bool installed;
+    int button;
+    int elevatedStarts;
+    std::function<int()> ownService; // how often the button's own work was done, here
+};
+
+void PrintTo(const RightsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LauncherRightsTest : public LauncherTest, public ::testing::WithParamInterface<RightsCase> {};
+
+TEST_P(LauncherRightsTest, OnlyWhatWritesToTheMachineAsksForAnElevatedCopy)
+{
+    const RightsCase& c = GetParam();
+    if (c.installed)
+        recordInstallation(true);
+    sandbox::writeFile("m:\\readme.txt", "read me");
+    fake::ElevatedCopy copy(fake::ElevatedCopy::Answer::run);
+    ui::UiDriver driver;
+    runMain(driver, [&](HWND dialog) { click(dialog, c.button); });
+    EXPECT_EQ(copy.starts().size(), static_cast<size_t>(c.elevatedStarts));
+    EXPECT_EQ(c.ownService(), 1); // done once: in this process, or in the copy for Install
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, LauncherRightsTest,
+    ::testing::Values(RightsCase{"Install", false, IDC_INSTALL_PLAY, 1, [] { return g_calls.install; }},
+                      RightsCase{"Play", true, IDC_INSTALL_PLAY, 0, [] { return g_calls.play; }},
+                      RightsCase{"ReadMe", false, IDC_VIEW_README, 0,
+                                 [] { return static_cast<int>(g_calls.opened.size()); }},
+                      RightsCase{"Joystick", false, IDC_CALIBRATE_JOYSTICK, 0,
+                                 [] { return static_cast<int>(g_calls.executed.size()); }},
+                      RightsCase{"OpenGLSetup", false, IDC_OPENGL_SETUP, 0,
+                                 [] { return static_cast<int>(g_calls.opened.size()); }},
+                      RightsCase{"VideoCard", true, IDC_SELECT_VIDEO_CARD, 0,
+                                 [] { return g_calls.selectVideoCard; }}),
+    [](const ::testing::TestParamInfo<RightsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LauncherTest, UnelevatedInstallRunsInAnElevatedCopyAndShowsWhatItLeft)
+{
+    g_calls.installSucceeds = true;
+    g_calls.onInstall = [this] { recordInstallation(true); };
+    sandbox::writeFile("m:\\Setup.exe", "stand-in");
+    RegGame::setSourceDrive('e'); // a drive letter the player gave on the command line
+    fake::ElevatedCopy copy(fake::ElevatedCopy::Answer::run);
+    ui::UiDriver driver;
+    HWND mainDialog = nullptr;
+    expectMain(driver, [&](HWND dialog) {
+        mainDialog = dialog;
+        click(dialog, IDC_INSTALL_PLAY);
+        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(52)); // read back from the registry
+        EXPECT_TRUE(enabled(dialog, IDC_UNINSTALL));
+        EXPECT_TRUE(IsWindowEnabled(dialog));
+    });
+    driver.expectBox(text(58), text(59) + "\r\n" + text(60), IDOK); // no renderer: the copy offers DirectX
+    Launcher::run();
+    EXPECT_TRUE(driver.allMet());
+    ASSERT_EQ(copy.starts().size(), 1u);
+    const fake::ShellStart& start = copy.starts()[0];
+    EXPECT_EQ(start.verb, "runas");
+    EXPECT_EQ(start.file, ownProgram());
+    EXPECT_EQ(start.parameters, installRequest('e'));
+    EXPECT_EQ(start.owner, mainDialog);
+    EXPECT_TRUE(start.mask & SEE_MASK_NOCLOSEPROCESS); // so it can be waited for
+    EXPECT_EQ(copy.actionsRun(), 1);
+    EXPECT_FALSE(copy.ownerEnabledWhileRunning()); // the copy ran while messages were handled
+    EXPECT_EQ(g_calls.install, 1);
+    EXPECT_EQ(g_calls.autoSelect, 1); // the renderer choice and the DirectX setup belong to the copy
+    ASSERT_EQ(g_calls.executed.size(), 1u);
+    EXPECT_EQ(lower(g_calls.executed[0].path), "m:\\setup.exe");
+}
+
+TEST_F(LauncherTest, RefusedRightsChangeNothingAndSaySo)
+{
+    struct Case {
+        fake::ElevatedCopy::Answer answer;
+        std::string caption;
+        std::string message;
+    };
+    const Case cases[] = {
+        {fake::ElevatedCopy::Answer::decline, text(190), text(189)},
+        {fake::ElevatedCopy::Answer::fail, "(LAUN (4)) Elevation Error:", ownProgram() + ", 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        g_calls = Calls();
+        g_calls.installSucceeds = true;
+        g_calls.onInstall = [this] { recordInstallation(true); };
+        fake::ElevatedCopy copy(c.answer);
+        ui::UiDriver driver;
+        HWND mainDialog = nullptr;
+        HWND owner = nullptr;
+        expectMain(driver, [&](HWND dialog) {
+            mainDialog = dialog;
+            click(dialog, IDC_INSTALL_PLAY);
+            EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(51));
+        });
+        driver.expect(c.caption, [&](HWND box) {
+            EXPECT_EQ(ui::boxText(box), c.message);
+            owner = GetWindow(box, GW_OWNER);
+            ui::press(box, IDOK);
+        });
+        Launcher::run();
+        EXPECT_TRUE(driver.allMet());
+        EXPECT_EQ(owner, mainDialog);
+        EXPECT_EQ(copy.actionsRun(), 0);
+        EXPECT_EQ(g_calls.install, 0);
+        EXPECT_FALSE(sandbox::keyExists(kGameKey)); // no record
+        EXPECT_FALSE(sandbox::fileExists(installDir_.file("Ashkeld.exe")));
+    }
+}
+
+TEST_F(LauncherTest, UninstallerIsStartedThroughTheShellFromTheInstallFolder)
+{
+    recordInstallation(true);
+    std::string uninstaller = installDir_.file("uninstal.exe");
+    {
+        fake::ElevatedCopy shell(fake::ElevatedCopy::Answer::run);
+        startUninstaller(uninstaller.c_str());
+        ASSERT_EQ(shell.starts().size(), 1u);
+        const fake::ShellStart& start = shell.starts()[0];
+        EXPECT_EQ(start.verb, "<none>"); // its manifest asks for the rights, on systems that have them
+        EXPECT_EQ(start.file, uninstaller);
+        EXPECT_EQ(start.parameters, "<none>");
+        EXPECT_EQ(start.directory, installDir_.path());
+        EXPECT_FALSE(start.mask & SEE_MASK_NOCLOSEPROCESS); // not waited for
+    }
+    fake::ElevatedCopy declined(fake::ElevatedCopy::Answer::decline);
+    ui::UiDriver driver;
+    driver.expectBox(text(190), text(189), IDOK);
+    startUninstaller(uninstaller.c_str());
+    EXPECT_TRUE(driver.allMet());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -622,14 +622,15 @@ TEST_F(UninstallTest, KeyPath)
     MT_FREE(path);
 }
 
-TEST_F(UninstallTest, EntryNamesTheUninstallerWithoutQuotes)
+TEST_F(UninstallTest, EntryNamesTheUninstallerInQuotes)
 {
     RegGame::setInstallDirectory("C:\\Program Files\\Talvorn Ashkeld\\");
     ui::UiDriver driver; // no box expected
     EXPECT_TRUE(RegGame::createUninstallEntry());
     EXPECT_EQ(readRaw(kUninstallKey, "DisplayName"), text("Talvorn Ashkeld OEM"));
+    // quoted, so the blank does not end the program's name at C:\Program
     EXPECT_EQ(readRaw(kUninstallKey, "UninstallString"),
-              text("C:\\Program Files\\Talvorn Ashkeld\\uninstal.exe"));
+              text("\"C:\\Program Files\\Talvorn Ashkeld\\uninstal.exe\""));
     EXPECT_EQ(valueCount(kUninstallKey), 2u);
 }
 
@@ -641,7 +642,7 @@ TEST_F(UninstallTest, ExistingEntryIsOverwritten)
     RegGame::setInstallDirectory("E:\\Ashkeld\\");
     EXPECT_TRUE(RegGame::createUninstallEntry());
     EXPECT_EQ(readRaw(kUninstallKey, "DisplayName"), text("Talvorn Ashkeld OEM"));
-    EXPECT_EQ(readRaw(kUninstallKey, "UninstallString"), text("E:\\Ashkeld\\uninstal.exe"));
+    EXPECT_EQ(readRaw(kUninstallKey, "UninstallString"), text("\"E:\\Ashkeld\\uninstal.exe\""));
     EXPECT_EQ(readRaw(kUninstallKey, "Publisher"), text("kept"));
 }
 

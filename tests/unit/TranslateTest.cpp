@@ -150,6 +150,7 @@ TEST_F(TranslateTest, ShippedFileCarriesTheLaunchersTexts)
     EXPECT_STREQ(getText(160), "Desktop");
     EXPECT_STRNE(getText(162), "");
     EXPECT_STREQ(getText(170), "Uninstall Talvorn: Ashkeld");
+    EXPECT_STREQ(getText(189), "Administrator rights were not given, so nothing was changed.");
     EXPECT_STREQ(getText(27), ""); // a number the launcher never asks for
     for (int id = 0; id < stringCount(); ++id)
         EXPECT_EQ(strchr(getText(id), '%'), nullptr) << id;

@@ -192,14 +192,20 @@ INSTANTIATE_TEST_SUITE_P(Logs, UninstallerBadLogTest, ::testing::ValuesIn(kBadLo
 
 TEST(UninstallerFolderTest, CommandLineNamesTheFolder)
 {
+    // Without a folder named, the one the program lies in, whatever the current folder is (the
+    // system's list of programs starts it from the caller's).
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string own = std::string(program).substr(0, std::string(program).rfind('\\') + 1);
     char current[MAX_PATH];
     GetCurrentDirectoryA(sizeof current, current);
+    SetCurrentDirectoryA("C:\\");
     const struct {
         const char* commandLine;
         std::string folder;
     } cases[] = {
-        {"", std::string(current) + "\\"},
-        {"  ", std::string(current) + "\\"},
+        {"", own},
+        {"  ", own},
         {"\"C:\\Games\\Ashkeld OEM\"", "C:\\Games\\Ashkeld OEM\\"},
         {"C:\\Games\\Ashkeld OEM\\ ", "C:\\Games\\Ashkeld OEM\\"},
         {"\"C:\\Games\\Ashkeld OEM\\\" ignored", "C:\\Games\\Ashkeld OEM\\"},
@@ -213,6 +219,7 @@ TEST(UninstallerFolderTest, CommandLineNamesTheFolder)
     std::string tooLong = "C:\\" + std::string(300, 'x');
     char folder[MAX_PATH];
     EXPECT_FALSE(Uninstall::folderFromCommandLine(tooLong.c_str(), folder, sizeof folder));
+    SetCurrentDirectoryA(current);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Video.h"
 
 #include "AppInst.h"
+#include "ElevatedCopy.h"
 #include "Handles.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
@@ -344,6 +345,20 @@ TEST_F(VideoTest, ProbeAsksInOrderAndAlwaysUnloads)
     int32_t major, minor, priority;
     EXPECT_FALSE(Video::vOE(path.c_str(), &description, &major, &minor, &priority));
     EXPECT_EQ(description, nullptr);
+}
+
+TEST_F(VideoTest, LibraryIsLoadedOnlyByItsFullPath)
+{
+    folder.add("gl_5.dll", "description=Fine\n");
+    SetCurrentDirectoryA(dir.path().c_str()); // where a name alone would find it
+    for (const char* path : {"gl_5.dll", ".\\gl_5.dll", "\\gl_5.dll"}) {
+        char* description = nullptr;
+        int32_t major = -1, minor = -1, priority = -1;
+        EXPECT_FALSE(Video::vOE(path, &description, &major, &minor, &priority)) << path;
+        EXPECT_EQ(description, nullptr) << path;
+    }
+    EXPECT_EQ(folder.calls("gl_5.dll"), ""); // never loaded
+    SetCurrentDirectoryA(ui::buildPath("").c_str());
 }
 
 TEST_F(VideoTest, NoLibraryFindsNothingAndChangesNothing)
@@ -715,6 +730,48 @@ TEST_F(VideoTest, OkWithASharedDescriptionAppliesTheLibraryFoundLast)
     EXPECT_EQ(opened, static_cast<DWORD>(numberOf(order[0])));
     // ... and OK records the one found last
     EXPECT_EQ(savedRecord().number, static_cast<DWORD>(numberOf(order[1])));
+}
+
+TEST_F(VideoTest, UnelevatedOkHasAnElevatedCopyRecordTheChosenCard)
+{
+    folder.add("gl_4.dll", "description=Slow\npriority=5\nmajor=2\nminor=1\n");
+    folder.add("gl_7.dll", "description=Fast, \"new\"\npriority=9\nmajor=3\nminor=4\n");
+    const std::string parent = std::to_string(GetCurrentProcessId());
+    struct Case {
+        fake::ElevatedCopy::Answer answer;
+        Saved saved;
+    };
+    const Case cases[] = {
+        {fake::ElevatedCopy::Answer::run, {"Fast, \"new\"", 7, 3, 4}},
+        {fake::ElevatedCopy::Answer::decline, {"Slow", 4, 2, 1}}, // what was recorded stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved.description);
+        RegGame::setVideoCardDescription("Slow");
+        RegGame::setVideoCardNumber(4);
+        RegGame::setVideoCardMajorVersion(2);
+        RegGame::setVideoCardMinorVersion(1);
+        ASSERT_TRUE(RegGame::save());
+        fake::ElevatedCopy copy(c.answer);
+        HWND videoDialog = nullptr;
+        runDialog(
+            [&](HWND dialog) {
+                videoDialog = dialog;
+                SetDlgItemTextA(dialog, IDC_VIDEO_CARD_LIST, "Fast, \"new\"");
+            },
+            IDOK);
+        if (c.answer == fake::ElevatedCopy::Answer::decline)
+            driver.expectBox(getText(190), getText(189), IDOK);
+        selectVideoCard();
+        EXPECT_TRUE(driver.allMet());
+        EXPECT_EQ(savedRecord(), c.saved);
+        EXPECT_EQ(recordedCard(), c.saved.description); // as the registry has it now
+        ASSERT_EQ(copy.starts().size(), 1u);            // the dialog's probes ran here; only the write went
+        EXPECT_EQ(copy.starts()[0].verb, "runas");
+        EXPECT_EQ(copy.starts()[0].parameters,
+                  "/action:videocard /parent:" + parent + " /drive:C /card:7,3,4,466173742C20226E657722");
+        EXPECT_EQ(copy.starts()[0].owner, videoDialog);
+    }
 }
 
 TEST_F(VideoTest, WithoutUsableLibraryTheRecordedCardStandsDisabled)

@@ -1,0 +1,194 @@
+#include "Elevate.h"
+
+#include "Handles.h"
+#include "MsgBox.h"
+
+namespace {
+
+constexpr const char* kTestVariable = "ASHKELD_TEST_NOT_ELEVATED";
+constexpr DWORD kQueryLimitedInformation = 0x1000; // PROCESS_QUERY_LIMITED_INFORMATION, Vista on
+
+using QueryImageNameFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
+using ModuleFileNameFunction = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
+
+int g_forcedAnswer = -1;
+Elevation::ShellExecuteFunction g_shellExecute = ShellExecuteExA;
+
+// Windows XP knows no elevation class and fails the query: there every process of an
+// administrator has the rights it needs.
+bool tokenSaysElevated()
+{
+    TokenHandle token(TOKEN_QUERY);
+    if (!token.get())
+        return true;
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size))
+        return true;
+    return elevation.TokenIsElevated != 0;
+}
+
+// Handles messages until the process ends; a WM_QUIT is passed on once it has.
+void waitHandlingMessages(HANDLE process)
+{
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (!quit &&
+           MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        while (!quit && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            quit = message.message == WM_QUIT;
+            quitCode = message.wParam;
+            if (!quit) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+        }
+    }
+    if (quit) {
+        WaitForSingleObject(process, INFINITE);
+        PostQuitMessage(static_cast<int>(quitCode));
+    }
+}
+
+void waitWithOwnerDisabled(HWND owner, HANDLE process)
+{
+    bool wasEnabled = owner && IsWindowEnabled(owner);
+    if (wasEnabled)
+        EnableWindow(owner, FALSE);
+    if (process)
+        waitHandlingMessages(process);
+    if (wasEnabled) {
+        EnableWindow(owner, TRUE);
+        SetForegroundWindow(owner);
+    }
+}
+
+bool ownPath(char* path, DWORD capacity)
+{
+    DWORD length = GetModuleFileNameA(nullptr, path, capacity);
+    return length > 0 && length < capacity;
+}
+
+template <class Function> Function kernelEntry(const char* name)
+{
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
+}
+
+bool imagePath(HANDLE process, char* path, DWORD capacity)
+{
+    if (auto query = kernelEntry<QueryImageNameFunction>("QueryFullProcessImageNameA")) {
+        DWORD size = capacity;
+        return query(process, 0, path, &size) && size < capacity;
+    }
+    if (auto moduleName = kernelEntry<ModuleFileNameFunction>("K32GetModuleFileNameExA")) {
+        DWORD length = moduleName(process, nullptr, path, capacity);
+        return length > 0 && length < capacity;
+    }
+    return false;
+}
+
+// Two paths name one file when they open the same file of the same volume, whatever their form
+// (short names, letter case, links).
+bool sameFile(const char* first, const char* second)
+{
+    BY_HANDLE_FILE_INFORMATION info[2] = {};
+    const char* paths[2] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        KernelHandle file(CreateFileA(paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file.valid() || !GetFileInformationByHandle(file.get(), &info[i]))
+            return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+HANDLE openForQuery(DWORD processId)
+{
+    HANDLE process = OpenProcess(kQueryLimitedInformation | SYNCHRONIZE, FALSE, processId);
+    return process ? process
+                   : OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, processId);
+}
+
+} // namespace
+
+namespace Elevation {
+
+bool tokenElevated()
+{
+    return g_forcedAnswer >= 0 ? g_forcedAnswer != 0 : tokenSaysElevated();
+}
+
+void forceTokenElevated(int answer)
+{
+    g_forcedAnswer = answer;
+}
+
+void applyTestVariable()
+{
+    char value[8];
+    DWORD length = GetEnvironmentVariableA(kTestVariable, value, sizeof value);
+    if (length > 0)
+        g_forcedAnswer = 0;
+}
+
+Outcome runElevatedCopy(HWND owner, const char* arguments)
+{
+    char self[MAX_PATH];
+    if (!ownPath(self, sizeof self)) {
+        messageTextArgs("(LAUN (4)) Elevation Error:", MB_OK | MB_ICONEXCLAMATION, "%s", "GetModuleFileName");
+        return Outcome::failed;
+    }
+    char directory[MAX_PATH];
+    DWORD directoryLength = GetCurrentDirectoryA(sizeof directory, directory);
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.hwnd = owner;
+    info.lpVerb = "runas";
+    info.lpFile = self;
+    info.lpParameters = arguments;
+    info.lpDirectory = directoryLength > 0 && directoryLength < sizeof directory ? directory : nullptr;
+    info.nShow = SW_SHOWNORMAL;
+    if (!g_shellExecute(&info)) {
+        DWORD error = GetLastError();
+        if (error == ERROR_CANCELLED)
+            return Outcome::declined;
+        messageTextArgs("(LAUN (4)) Elevation Error:", MB_OK | MB_ICONEXCLAMATION, "%s, %lu", self, error);
+        return Outcome::failed;
+    }
+    KernelHandle process(info.hProcess);
+    waitWithOwnerDisabled(owner, process.get());
+    return Outcome::ended;
+}
+
+bool startThroughShell(const char* path, const char* directory)
+{
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.lpFile = path;
+    info.lpDirectory = directory;
+    info.nShow = SW_SHOWNORMAL;
+    return g_shellExecute(&info) != FALSE;
+}
+
+bool runsThisProgram(DWORD processId)
+{
+    KernelHandle process(openForQuery(processId));
+    if (!process.valid() || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT)
+        return false;
+    char self[MAX_PATH];
+    char image[MAX_PATH];
+    return ownPath(self, sizeof self) && imagePath(process.get(), image, sizeof image) &&
+           sameFile(self, image);
+}
+
+void setShellExecuteFunction(ShellExecuteFunction function)
+{
+    g_shellExecute = function ? function : ShellExecuteExA;
+}
+
+} // namespace Elevation

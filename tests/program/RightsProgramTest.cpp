@@ -1,0 +1,240 @@
+// The rights each program runs with, seen from outside: the manifests of the built programs, an
+// install of a launcher without administrator rights done by the elevated copy it starts (under
+// Wine "runas" simply starts the program), copies that must not run, and the uninstall entry as
+// the system's list of programs uses it.
+#include "HwndStck.h"
+#include "MemTrack.h"
+#include "Program.h"
+#include "RegGame.h"
+#include "Sandbox.h"
+#include "Translate.h"
+#include "UiDriver.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr const char* kNotElevatedVariable = "ASHKELD_TEST_NOT_ELEVATED";
+constexpr const char* kLauncherMutex = "KT: Ashkeld Launcher/Installer Mutex";
+
+void loadStringTableOnce()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    SetCurrentDirectoryA(ui::buildPath("").c_str());
+    loadStrings();
+}
+
+std::string manifestOf(const std::string& program)
+{
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return "<not loaded>";
+    std::string text = "<no manifest>";
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDR_MANIFEST), MAKEINTRESOURCEA(24)); // RT_MANIFEST
+    if (HGLOBAL loaded = found ? LoadResource(module, found) : nullptr)
+        text.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
+    FreeLibrary(module);
+    return text;
+}
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+TEST(ManifestTest, LauncherAsksForThePlayersRightsAndTheUninstallerForAnAdministrators)
+{
+    const std::pair<const char*, const char*> programs[] = {
+        {"Launcher.exe", "level=\"asInvoker\""},
+        {"Uninstall/uninstal.exe", "level=\"requireAdministrator\""},
+    };
+    for (const auto& program : programs) {
+        std::string manifest = manifestOf(ui::buildPath(program.first));
+        SCOPED_TRACE(program.first + std::string(": ") + manifest);
+        EXPECT_EQ(count(manifest, "<requestedExecutionLevel "), 1u);
+        EXPECT_EQ(count(manifest, program.second), 1u);
+        EXPECT_EQ(count(manifest, "uiAccess=\"false\""), 1u);
+        EXPECT_EQ(count(manifest, "Microsoft.Windows.Common-Controls"), 1u); // still the version 6 look
+    }
+}
+
+// A visible, enabled dialog or box of any process with this caption.
+HWND waitForWindow(const std::string& caption, DWORD timeoutMs = 15000)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
+        for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", caption.c_str()); box;
+             box = FindWindowExA(nullptr, box, "#32770", caption.c_str()))
+            if (IsWindowVisible(box) && IsWindowEnabled(box))
+                return box;
+    }
+    return nullptr;
+}
+
+bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20))
+        if (done())
+            return true;
+    return done();
+}
+
+DWORD processOf(HWND window)
+{
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    return id;
+}
+
+std::string imageOf(DWORD processId)
+{
+    using QueryImageName = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
+    auto query = reinterpret_cast<QueryImageName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA")));
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    char path[MAX_PATH] = "";
+    DWORD size = sizeof path;
+    if (process && query)
+        query(process, 0, path, &size);
+    if (process)
+        CloseHandle(process);
+    return path;
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+class RightsProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        MemTrack::enable();
+        HwndStack::create();
+        HwndStack::push(nullptr);
+        loadStringTableOnce();
+        sandbox::clearCdDrives();
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableA(kNotElevatedVariable, nullptr);
+        SetEnvironmentVariableA("ASHKELD_STANDIN_LOG", nullptr);
+        SetEnvironmentVariableA("ASHKELD_STANDIN_EXIT", nullptr);
+        sandbox::clearCdDrives();
+        HwndStack::destroy();
+    }
+
+    sandbox::CleanRegistry registry_;
+    sandbox::TempDir work_;
+};
+
+TEST_F(RightsProgramTest, UnelevatedLauncherInstallsThroughAnElevatedCopyOfItself)
+{
+    std::string disc = sandbox::cdRoot(0);
+    for (const char* name : {"minimum.cfg", "medium.cfg", "maximum.cfg"})
+        sandbox::writeFile(disc + "install\\" + name, "Ashkeld.exe \"\"\r\n");
+    sandbox::writeFile(disc + "install\\programs.cfg", "// nothing for the Start menu\r\n");
+    sandbox::writeFile(disc + "Ashkeld.exe", "game");
+    SetEnvironmentVariableA(kNotElevatedVariable, "1"); // inherited by the launcher, and its copy
+
+    std::string label;
+    ui::ProgramRun run;
+    run.expect(getText(70), [&](HWND main) {
+        ui::press(main, IDC_INSTALL_PLAY);
+        HWND options = waitForWindow(getText(82));
+        ASSERT_NE(options, nullptr) << "the copy was refused or did not start";
+        DWORD copy = processOf(options);
+        EXPECT_NE(copy, processOf(main)); // the install runs in another process ...
+        EXPECT_EQ(lower(imageOf(copy)), lower(ui::buildPath("Launcher.exe"))); // ... of ours
+        EXPECT_FALSE(IsWindowEnabled(main)); // while the launcher waits for it
+        ui::press(options, IDCANCEL);
+        HWND cancelled = waitForWindow(getText(22)); // the copy says the install did not happen
+        ASSERT_NE(cancelled, nullptr);
+        EXPECT_EQ(ui::boxText(cancelled), getText(23));
+        EXPECT_EQ(processOf(cancelled), copy);
+        ui::press(cancelled, IDOK);
+        EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
+        label = ui::itemText(main, IDC_INSTALL_PLAY);
+        ui::press(main, IDCANCEL);
+    });
+    ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(label, getText(51)); // cancelled in the copy: still Install
+}
+
+TEST_F(RightsProgramTest, CopiesThatMustNotRunEndAtOnceWithoutAWindow)
+{
+    HANDLE launcher = CreateMutexA(nullptr, TRUE, kLauncherMutex); // held by "a launcher": this test
+    const std::string self = std::to_string(GetCurrentProcessId());
+    const struct {
+        std::string commandLine;
+        DWORD exitCode;
+    } cases[] = {
+        // the parent named is not a launcher: its mutex refuses the copy, as any launcher's would
+        {"/action:install /parent:" + self + " /drive:M", 0},
+        {"/action:videocard /parent:" + self + " /card:2,1,0,41", 0},
+        // a command line that names an action wrongly does nothing at all
+        {"/action:install /parent:" + self + " /drive:M and more", 2},
+        {"/action:format /parent:1", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        ui::ProgramRun run; // any window fails the test
+        ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), c.commandLine);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_TRUE(result.captions.empty());
+    }
+    ReleaseMutex(launcher);
+    CloseHandle(launcher);
+    EXPECT_FALSE(sandbox::keyExists("Software\\Brightmoor\\Talvorn Ashkeld OEM")); // no card recorded
+}
+
+// Wine's list of programs starts the entry's command as Windows does: as a command line, from the
+// caller's current folder. Unquoted, "...\Ashkeld OEM\uninstal.exe" would start "...\Ashkeld.exe".
+TEST_F(RightsProgramTest, SystemListStartsTheUninstallerOfTheEntryAndNothingElse)
+{
+    std::string folder = work_.file("Ashkeld OEM\\");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(
+        CopyFileA(ui::buildPath("Uninstall/uninstal.exe").c_str(), (folder + "uninstal.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(ui::buildPath("install.iff").c_str(), (folder + "install.iff").c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileA(ui::buildPath("Companions/Ashkeld.exe").c_str(), work_.file("Ashkeld.exe").c_str(), FALSE));
+    std::string log = work_.file("standin.log");
+    SetEnvironmentVariableA("ASHKELD_STANDIN_LOG", log.c_str());
+    SetEnvironmentVariableA("ASHKELD_STANDIN_EXIT", "0");
+    RegGame::resetToDefaults();
+    RegGame::setInstallDirectory(folder.c_str());
+    ASSERT_TRUE(RegGame::createUninstallEntry());
+
+    std::string commandLine = "uninstaller.exe --remove \"Talvorn Ashkeld OEM\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION list = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               work_.path().c_str(), &startup, &list));
+    // The game folder has no install log: the uninstaller says so, naming the folder it lies in.
+    HWND box = waitForWindow(getText(170));
+    ASSERT_NE(box, nullptr) << "the uninstaller did not start";
+    EXPECT_EQ(ui::boxText(box), std::string(getText(179)) + "\r\n\r\n" + folder + "\r\n\r\n" + getText(181));
+    ui::press(box, IDOK);
+    EXPECT_EQ(WaitForSingleObject(list.hProcess, 15000), WAIT_OBJECT_0);
+    CloseHandle(list.hThread);
+    CloseHandle(list.hProcess);
+    EXPECT_EQ(sandbox::readFile(log), ""); // the program beside the folder never ran
+    RegGame::releaseRecord();
+}
+
+} // namespace

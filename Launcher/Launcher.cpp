@@ -10,7 +10,7 @@
 #include "MsgBox.h"
 #include "Picture.h"
 #include "RegGame.h"
-#include "Translate.h"
+#include "StrTable.h"
 #include "Video.h"
 #include "resource.h"
 

@@ -2,6 +2,7 @@
 
 #include "AppInst.h"
 #include "HwndStck.h"
+#include "InsertCd.h"
 #include "Launcher.h"
 #include "MemTrack.h"
 #include "Misc.h"
@@ -55,7 +56,7 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     HwndStack::create();
     HwndStack::push(nullptr);
 
-    if (!loadStrings())
+    if (!loadStrings(InsertCd::askForDisc))
         return 0;
 
     RegGame::resetToDefaults();

@@ -12,7 +12,7 @@
 #include "MsgBox.h"
 #include "Picture.h"
 #include "RegGame.h"
-#include "Translate.h"
+#include "StrTable.h"
 #include "Video.h"
 #include "resource.h"
 

@@ -9,7 +9,7 @@
 #include "MemTrack.h"
 #include "MsgBox.h"
 #include "RegGame.h"
-#include "Translate.h"
+#include "StrTable.h"
 #include "resource.h"
 
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include "AppInst.h"
 #include "Elevate.h"
 #include "HwndStck.h"
+#include "InsertCd.h"
 #include "Launcher.h"
 #include "MemTrack.h"
 #include "MsgBox.h"
@@ -126,7 +127,7 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     HwndStack::push(nullptr);
     Elevation::applyTestVariable();
 
-    if (!loadStrings())
+    if (!loadStrings(InsertCd::askForDisc))
         return shutDown();
 
     RegGame::resetToDefaults();

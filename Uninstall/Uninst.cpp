@@ -3,6 +3,7 @@
 #include "AppInst.h"
 #include "FileIo.h"
 #include "HwndStck.h"
+#include "InsertCd.h"
 #include "InstLog.h"
 #include "MemTrack.h"
 #include "MsgBox.h"
@@ -84,7 +85,7 @@ bool loadStringsFrom(const char* folder)
         readStringsFile(path);
         return true;
     }
-    return loadStrings();
+    return loadStrings(InsertCd::askForDisc);
 }
 
 // No folder being removed may be this process's current directory.

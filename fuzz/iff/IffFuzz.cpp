@@ -3,7 +3,7 @@
 // clean-up after every refused file.
 #include "FileIo.h"
 #include "Iff.h"
-#include "Translate.h"
+#include "StrTable.h"
 
 #include <cstdint>
 #include <cstring>

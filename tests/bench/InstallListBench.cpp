@@ -8,6 +8,7 @@
 // the ratio of the best times and the median of the per-round ratios.
 // Every file is written below the temp folder and removed at the end.
 #include "CfgParsr.h"
+#include "InstallRig.h"
 #include "MemTrack.h"
 #include "PB.h"
 #include "RegGame.h"
@@ -210,7 +211,7 @@ void copyList(void* context)
 {
     auto& copy = *static_cast<ListCopy*>(context);
     int counter = 0;
-    if (!copy.files.parser.copyAll("C:\\", copy.target.c_str(), &counter))
+    if (!copyAll(copy.files.parser, "C:\\", copy.target.c_str(), &counter))
         printf("copyAll failed\n");
 }
 

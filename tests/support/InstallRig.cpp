@@ -1,9 +1,11 @@
 #include "InstallRig.h"
 
+#include "CfgParsr.h"
 #include "Game.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
 #include "Misc.h"
+#include "PB.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Translate.h"
@@ -35,6 +37,16 @@ bool testShellFolder(int csidl, char* path, size_t capacity)
 std::string& InstallRigTest::shellRoot()
 {
     return g_shellRoot;
+}
+
+bool copyAll(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int* counter)
+{
+    PB::ListProgress progress(counter ? *counter : 0);
+    bool copied = list.copyAll(sourceRoot, targetFolder, progress);
+    int done = progress.finish();
+    if (counter)
+        *counter = done;
+    return copied;
 }
 
 void InstallRigTest::SetUp()

@@ -11,6 +11,12 @@
 
 #include <string>
 
+class ConfigParser;
+
+// An install list copied as the install copies it: progress shown in the progress dialog, Cancel
+// heard, files counted on from *counter (when not null).
+bool copyAll(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int* counter);
+
 class InstallRigTest : public ::testing::Test {
   protected:
     void SetUp() override;

@@ -7,6 +7,7 @@
 #include "Handles.h"
 #include "HwndStck.h"
 #include "InstLog.h"
+#include "InstallRig.h"
 #include "LenCache.h"
 #include "MemTrack.h"
 #include "Misc.h"
@@ -197,7 +198,7 @@ TEST_F(CfgParsrCopyTest, EmptyListHasRoomWithoutAskingTheDrive)
     load(parser, "// nothing to copy\n", true);
     EXPECT_TRUE(parser.hasRoom("q:\\games\\"));
     int counter = 4;
-    EXPECT_TRUE(parser.copyAll(disc.c_str(), "q:\\games\\", &counter));
+    EXPECT_TRUE(copyAll(parser, disc.c_str(), "q:\\games\\", &counter));
     EXPECT_EQ(counter, 4);
 }
 
@@ -282,7 +283,7 @@ TEST_F(FullDriveTest, NoRoomCopiesNothingAndLeavesTheCounter)
     PB::setRange(0, 10);
     PB::setPos(1);
     int counter = 7;
-    EXPECT_FALSE(parser.copyAll(disc.c_str(), "t:\\game\\", &counter));
+    EXPECT_FALSE(copyAll(parser, disc.c_str(), "t:\\game\\", &counter));
     EXPECT_EQ(counter, 7);
     EXPECT_EQ(barPosition(), 1); // the bar was not touched
     EXPECT_FALSE(sandbox::fileExists("t:\\game"));
@@ -319,7 +320,7 @@ TEST_F(CopyAllTest, CopiesEveryEntryBelowTheTarget)
     load(parser, "install\\a.dat \"\"\nmovies\\intro.avi movies\nmaps\\m1.dat data\\maps\n", false);
     unsigned liveBefore = MemTrack::liveBytes();
     int counter = 0;
-    EXPECT_TRUE(parser.copyAll(source.c_str(), target.c_str(), &counter));
+    EXPECT_TRUE(copyAll(parser, source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 3);
     EXPECT_EQ(MemTrack::liveBytes(), liveBefore); // the path buffers were released
     EXPECT_TRUE(copied("a.dat", "install\\a.dat"));
@@ -338,11 +339,11 @@ TEST_F(CopyAllTest, ProgressRunsOnAcrossTwoLists)
     load(first, "a1 x\na2 x\na3 y\n", false);
     load(second, "b1 \"\"\nb2 z\n", false);
     int counter = 0;
-    EXPECT_TRUE(first.copyAll(source.c_str(), target.c_str(), &counter));
+    EXPECT_TRUE(copyAll(first, source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 3);
     EXPECT_EQ(barPosition(), 12);                                  // the bar counts bytes
     EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "y\\a3"); // the destination below the target
-    EXPECT_TRUE(second.copyAll(source.c_str(), target.c_str(), &counter));
+    EXPECT_TRUE(copyAll(second, source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 5);
     EXPECT_EQ(barPosition(), 20);
     EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "z\\b2");
@@ -357,7 +358,7 @@ TEST_F(CopyAllTest, BarMovesInsideALargeFile)
     BarSpy spy(GetDlgItem(PB::window(), IDC_PB_BAR));
     ConfigParser parser;
     load(parser, "big.bin \"\"\n", false);
-    EXPECT_TRUE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
+    EXPECT_TRUE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
     const std::vector<int>& positions = spy.positions();
     ASSERT_GE(positions.size(), 3u); // moved before the file was done
     EXPECT_GT(positions.front(), 0);
@@ -378,13 +379,13 @@ TEST_F(CopyAllTest, FirstFailedCopyStopsItsListOnly)
     ui::UiDriver driver;
     driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "missing)", IDOK);
     int counter = 0;
-    EXPECT_FALSE(first.copyAll(source.c_str(), target.c_str(), &counter));
+    EXPECT_FALSE(copyAll(first, source.c_str(), target.c_str(), &counter));
     EXPECT_TRUE(driver.allMet());
     EXPECT_EQ(counter, 2); // the failed file counts, the ones after it do not
     EXPECT_EQ(barPosition(), 5);
     EXPECT_TRUE(copied("ok1", "ok1"));
     EXPECT_FALSE(sandbox::fileExists(target + "ok3"));
-    EXPECT_TRUE(second.copyAll(source.c_str(), target.c_str(), &counter));
+    EXPECT_TRUE(copyAll(second, source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 3);
     EXPECT_EQ(barPosition(), 10);
     EXPECT_TRUE(copied("ok4", "ok4"));
@@ -398,7 +399,7 @@ TEST_F(CopyAllTest, WithoutCounterTheBarStillCounts)
     PB::addBytes(2);
     ConfigParser parser;
     load(parser, "one \"\"\n", false);
-    EXPECT_TRUE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
+    EXPECT_TRUE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
     EXPECT_EQ(barPosition(), 7); // on from where the bar stood
 }
 
@@ -460,7 +461,7 @@ TEST_F(CopyAllTest, OnlyTheEarliestOfSeveralFailuresIsReported)
     load(parser, "ok1 \"\"\nmissing2 \"\"\nmissing3 \"\"\nok4 \"\"\n", false);
     ui::UiDriver driver;
     driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "missing2)", IDOK);
-    EXPECT_FALSE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
+    EXPECT_FALSE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
     EXPECT_TRUE(driver.allMet());
     EXPECT_EQ(driver.seen().size(), 1u); // one message for the run
     EXPECT_TRUE(copied("ok1", "ok1"));   // the entry before the failure is copied whole
@@ -475,7 +476,7 @@ TEST_F(CopyAllTest, FileNamedTwiceIsReplacedByTheLaterEntry)
     ConfigParser parser;
     load(parser, "one\\f.dat x\ntwo\\f.dat X\n", false);
     ui::UiDriver driver;
-    EXPECT_TRUE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
+    EXPECT_TRUE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
     EXPECT_TRUE(driver.seen().empty());                              // no sharing violation reported
     EXPECT_TRUE(sandbox::readFile(target + "x\\f.dat") == "second"); // not the 32 MiB of the first
 }
@@ -586,7 +587,7 @@ TEST_F(CopyAllTest, LogNamesEachFolderOnceAndNeverAPlayersFile)
     load(parser, list.c_str(), false);
     ui::UiDriver driver;
     driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "lost)", IDOK);
-    EXPECT_FALSE(parser.copyAll(source.c_str(), target.c_str(), nullptr));
+    EXPECT_FALSE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
     InstallLog::end();
     EXPECT_TRUE(driver.allMet());
     InstallLog::Contents log;

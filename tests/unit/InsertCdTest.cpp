@@ -1,4 +1,4 @@
-// The insert-disc prompt of start-up: the drive search of findOnDisc, the dialog with its three
+// The insert-disc prompt of start-up: the disc search asking through it, the dialog with its three
 // pictures, and the pictures themselves. The prefix has the CD-ROM drives m: and n: on empty
 // folders; c: and z: are fixed drives.
 #include "InsertCd.h"
@@ -27,6 +27,12 @@ constexpr const char* kCaption = "KT: Ashkeld CD-ROM #1";
 constexpr const char* kFile = "install.iff";
 constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
 
+// The search of start-up: the disc search with the prompt, the drive found not recorded.
+bool findOnDisc(const char* relativeName, char* outPath)
+{
+    return RegGame::searchDisc(relativeName, InsertCd::askForDisc, nullptr, false, outPath);
+}
+
 std::string cdFile(int index)
 {
     return sandbox::cdRoot(index) + kFile;
@@ -51,7 +57,7 @@ class InsertCdTest : public ::testing::Test {
         HwndStack::destroy();
     }
 
-    char out[InsertCd::kPathSize] = "stale";
+    char out[RegGame::kSourcePathSize] = "stale";
     sandbox::CleanRegistry registry;
     sandbox::TempDir dir;
 };
@@ -203,7 +209,7 @@ TEST_F(InsertCdTest, ScanWalksATozQuietlyAndPromptsWithTheModeRestored)
 TEST_F(InsertCdTest, PathBeyondItsBufferIsRefusedWithoutAPrompt)
 {
     strcpy(RegGame::record().sourceRoot, "m:\\");
-    std::string fits(InsertCd::kPathSize - 4, 'x'); // with "m:\" and the NUL: 256 bytes
+    std::string fits(RegGame::kSourcePathSize - 4, 'x'); // with "m:\" and the NUL: 256 bytes
     ui::UiDriver driver;
     driver.expect(kCaption, [](HWND dialog) { ui::press(dialog, IDCANCEL); }); // searched for
     EXPECT_FALSE(findOnDisc(fits.c_str(), out));
@@ -272,7 +278,7 @@ void withPrompt(const std::function<void(HWND)>& action)
         action(dialog);
         ui::press(dialog, IDCANCEL);
     });
-    char path[InsertCd::kPathSize];
+    char path[RegGame::kSourcePathSize];
     EXPECT_FALSE(findOnDisc(kFile, path));
     EXPECT_TRUE(driver.allMet());
 }

@@ -2,6 +2,7 @@
 
 #include "AppInst.h"
 #include "Iff.h"
+#include "InsertCd.h"
 #include "MemTrack.h"
 #include "Program.h"
 #include "Sandbox.h"
@@ -210,7 +211,7 @@ class StringsSearchTest : public TranslateTest {
 
     static std::string loaded()
     {
-        EXPECT_TRUE(loadStrings());
+        EXPECT_TRUE(loadStrings(InsertCd::askForDisc));
         return getText(0);
     }
 
@@ -280,7 +281,7 @@ TEST_F(StringsSearchTest, NowhereMeansFalseAndNothingHeld)
     unsigned before = MemTrack::liveBytes();
     ui::UiDriver driver; // the disc is asked for last, and the player cancels
     driver.expect("KT: Ashkeld CD-ROM #1", [](HWND dialog) { ui::press(dialog, IDCANCEL); });
-    EXPECT_FALSE(loadStrings());
+    EXPECT_FALSE(loadStrings(InsertCd::askForDisc));
     EXPECT_TRUE(driver.allMet());
     EXPECT_EQ(MemTrack::liveBytes(), before);
     EXPECT_EQ(stringCount(), 0);

@@ -5,7 +5,7 @@
 #include "FileIo.h"
 #include "Iff.h"
 #include "PeImage.h"
-#include "Translate.h"
+#include "StrTable.h"
 
 #include <cstring>
 #include <stdexcept>

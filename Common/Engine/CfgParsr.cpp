@@ -7,9 +7,8 @@
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
-#include "PB.h"
 #include "RegGame.h"
-#include "Translate.h"
+#include "StrTable.h"
 
 #include <windows.h>
 
@@ -41,51 +40,6 @@ uint64_t measureSource(const char* src, LengthCache& lengths)
     file.close();
     return static_cast<uint64_t>(length.QuadPart);
 }
-
-constexpr DWORD kProgressIntervalMs = 100; // ten updates a second keep the status line readable
-
-// The progress dialog's status line and bar during one list. The bar counts the bytes written,
-// chunk by chunk. On the dialog's own thread every status repaints at once, which costs more
-// than copying a small file, so a run of quick copies is shown at most every
-// kProgressIntervalMs; the last file begun is always shown.
-class Progress : public CopyQueue::Progress {
-  public:
-    explicit Progress(int done) : done_(done), lastShown_(GetTickCount() - kProgressIntervalMs) {}
-
-    bool starting(const ConfigEntry* entry) override
-    {
-        if (PB::cancelled())
-            return false;
-        current_ = entry;
-        if (GetTickCount() - lastShown_ < kProgressIntervalMs)
-            return true;
-        PB::setStatus(entry->dest);
-        lastShown_ = GetTickCount();
-        return true;
-    }
-
-    bool written(uint32_t bytes) override
-    {
-        PB::addBytes(bytes);
-        return !PB::cancelled(); // the player stopped the install: the files in hand are left
-    }
-
-    void finished(const ConfigEntry*) override { ++done_; }
-
-    // Shows the last file begun and every byte written, whichever thread copied them.
-    int finish()
-    {
-        if (current_)
-            PB::setStatus(current_->dest);
-        PB::addBytes(0);
-        return done_;
-    }
-
-  private:
-    int done_;
-    DWORD lastShown_;
-    const ConfigEntry* current_ = nullptr;
-};
 
 struct Loading {
     ConfigParser* parser;
@@ -164,16 +118,9 @@ bool ConfigParser::hasRoom(const char* targetFolder) const
     return fitsIn(totalSize, freeBytes);
 }
 
-bool ConfigParser::copyAll(const char* sourceRoot, const char* targetFolder, int* counter)
+bool ConfigParser::copyAll(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress)
 {
-    if (!hasRoom(targetFolder))
-        return false;
-    Progress progress(counter ? *counter : 0);
-    bool copied = CopyQueue::copyAll(head, sourceRoot, targetFolder, progress);
-    int done = progress.finish();
-    if (counter)
-        *counter = done;
-    return copied;
+    return hasRoom(targetFolder) && CopyQueue::copyAll(head, sourceRoot, targetFolder, progress);
 }
 
 void ConfigParser::clear()

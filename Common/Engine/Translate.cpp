@@ -2,7 +2,6 @@
 #include "Translate.h"
 
 #include "FileIo.h"
-#include "InsertCd.h"
 #include "MemTrack.h"
 #include "RegGame.h"
 #include "Registry.h"
@@ -58,10 +57,11 @@ bool findStringsFile(char* path)
     return inCurrentDirectory(path) || inInstallDirectory(path) || inDriveRoot(path);
 }
 
-bool loadStrings()
+bool loadStrings(RegGame::DiscPrompt askForDisc)
 {
     TrackedText path(MT_TEXT(kStringsPathSize));
-    if (!findStringsFile(path.get()) && !findOnDisc(kStringsFileName, path.get()))
+    if (!findStringsFile(path.get()) &&
+        !RegGame::searchDisc(kStringsFileName, askForDisc, nullptr, false, path.get()))
         return false;
     readStringsFile(path.get());
     return true;

@@ -5,7 +5,7 @@
 #include "Misc.h"
 #include "MsgBox.h"
 #include "Registry.h"
-#include "Translate.h"
+#include "StrTable.h"
 
 #include <windows.h>
 
@@ -300,7 +300,7 @@ bool gameExecutablePresent()
     return fileExists(path.get());
 }
 
-bool findSourceFile(const char* relativeName, const char* caption, const char* prompt, char* outPath)
+bool searchDisc(const char* relativeName, DiscPrompt prompt, void* context, bool recordDrive, char* outPath)
 {
     if (outPath)
         outPath[0] = '\0';
@@ -310,15 +310,14 @@ bool findSourceFile(const char* relativeName, const char* caption, const char* p
     strcpy(path, g_record.sourceRoot);
     strcat(path, relativeName);
     if (!CdScan::fileExists(path)) {
-        char root[kScratchSize];
+        char root[sizeof g_record.sourceRoot];
         strcpy(root, g_record.sourceRoot);
         char letter;
         while (!(letter = CdScan::scanDrives(root, path))) {
-            if (messageTextArgs(caption, MB_OKCANCEL, "%s %s", getText(kInsertDiscString), prompt) ==
-                IDCANCEL)
+            if (!prompt || !prompt(context))
                 return false;
         }
-        if (letter != g_record.sourceRoot[0]) {
+        if (recordDrive && letter != g_record.sourceRoot[0]) {
             setSourceDrive(letter);
             save();
         }
@@ -326,6 +325,28 @@ bool findSourceFile(const char* relativeName, const char* caption, const char* p
     if (outPath)
         strcpy(outPath, path);
     return true;
+}
+
+namespace {
+
+struct InsertDiscBox {
+    const char* caption;
+    const char* prompt;
+};
+
+bool askInBox(void* context)
+{
+    const auto* box = static_cast<const InsertDiscBox*>(context);
+    return messageTextArgs(box->caption, MB_OKCANCEL, "%s %s", getText(kInsertDiscString), box->prompt) !=
+           IDCANCEL;
+}
+
+} // namespace
+
+bool findSourceFile(const char* relativeName, const char* caption, const char* prompt, char* outPath)
+{
+    InsertDiscBox box{caption, prompt};
+    return searchDisc(relativeName, askInBox, &box, true, outPath);
 }
 
 char* uninstallKeyPath()

@@ -1,5 +1,6 @@
-// One file opened through the run-time's low-level calls, and the fatal error report.
+// One file opened through the run-time's low-level calls.
 #pragma once
+#include "Fatal.h"
 
 class FileIo {
   public:
@@ -24,17 +25,3 @@ class FileIo {
     int size_ = -1;
     int remaining_ = -1;
 };
-
-constexpr int kFatalBufferSize = 512;
-
-[[noreturn]] void fatalError(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(gnu_printf, 1, 2)))
-#endif
-    ;
-
-#ifndef _WIN32
-// Native builds (fuzzing): a handler that replaces the exit, for example by unwinding.
-using FatalHandler = void (*)(const char* message);
-void setFatalHandler(FatalHandler handler);
-#endif

@@ -1,7 +1,6 @@
 #include "CopyQueue.h"
 
 #include "CfgGram.h"
-#include "CfgParsr.h"
 #include "FileIo.h"
 #include "FileXFer.h"
 #include "Handles.h"

@@ -5,7 +5,13 @@
 #pragma once
 #include <cstdint>
 
-struct ConfigEntry;
+// One entry of an install list: the file on the disc, its place below the target, its length.
+struct ConfigEntry {
+    char* src = nullptr;
+    char* dest = nullptr;
+    uint64_t size = 0;
+    ConfigEntry* next = nullptr;
+};
 
 namespace CopyQueue {
 

@@ -15,7 +15,7 @@
 #include "PB.h"
 #include "RegGame.h"
 #include "Removal.h"
-#include "Translate.h"
+#include "StrTable.h"
 #include "UiThread.h"
 #include "resource.h"
 
@@ -310,12 +310,21 @@ struct CopyStage {
     bool recorded = false;
 };
 
+// One list copied under the progress dialog; counter runs on across the lists.
+bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter)
+{
+    PB::ListProgress progress(counter);
+    bool copied = list.copyAll(sourceRoot, targetFolder, progress);
+    counter = progress.finish();
+    return copied;
+}
+
 void runCopyStage(void* context)
 {
     CopyStage& stage = *static_cast<CopyStage*>(context);
-    bool gameCopied = stage.gameList.copyAll(stage.gameRoot, g_state.chosenDirectory, &stage.counter);
+    bool gameCopied = copyList(stage.gameList, stage.gameRoot, g_state.chosenDirectory, stage.counter);
     bool programsCopied =
-        !PB::cancelled() && stage.programList.copyAll(stage.programRoot, stage.groupPath, &stage.counter);
+        !PB::cancelled() && copyList(stage.programList, stage.programRoot, stage.groupPath, stage.counter);
     stage.copied = gameCopied && programsCopied && !PB::cancelled();
     if (!stage.copied)
         return;

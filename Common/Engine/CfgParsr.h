@@ -1,16 +1,11 @@
 // Install list files: parsing, measuring, the room check and copying with progress.
 #pragma once
+#include "CopyQueue.h"
+
 #include <cstdint>
 
-struct ConfigEntry {
-    char* src = nullptr;
-    char* dest = nullptr;
-    uint64_t size = 0;
-    ConfigEntry* next = nullptr;
-};
-
 class ConfigParser {
-public:
+  public:
     ConfigParser() = default;
     ~ConfigParser();
     ConfigParser(const ConfigParser&) = delete;
@@ -18,7 +13,8 @@ public:
 
     bool load(const char* path, bool measure, bool mustExist);
     bool hasRoom(const char* targetFolder) const;
-    bool copyAll(const char* sourceRoot, const char* targetFolder, int* counter);
+    // The room check, then the copy of every entry, told to progress.
+    bool copyAll(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress);
     void clear();
 
     ConfigEntry* head = nullptr;

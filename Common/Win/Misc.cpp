@@ -2,7 +2,7 @@
 
 #include "MemTrack.h"
 #include "MsgBox.h"
-#include "Translate.h"
+#include "StrTable.h"
 
 #include <cstring>
 

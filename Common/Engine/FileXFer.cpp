@@ -4,7 +4,7 @@
 #include "InstLog.h"
 #include "MemTrack.h"
 #include "MsgBox.h"
-#include "Translate.h"
+#include "StrTable.h"
 
 #include <windows.h>
 

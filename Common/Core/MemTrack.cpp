@@ -1,6 +1,6 @@
 #include "MemTrack.h"
 
-#include "FileIo.h"
+#include "Fatal.h"
 
 #include <cstdarg>
 #include <cstdint>

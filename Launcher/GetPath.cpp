@@ -2,7 +2,7 @@
 
 #include "HwndStck.h"
 #include "MsgBox.h"
-#include "Translate.h"
+#include "StrTable.h"
 #include "resource.h"
 
 #include <cctype>

@@ -2,6 +2,8 @@
 // than the dialog's: from there, the status, position and byte count are handed over and shown
 // by the dialog's own thread a few times a second; on the dialog's thread they are shown at once.
 #pragma once
+#include "CopyQueue.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -28,5 +30,26 @@ void offerCancel();
 bool cancelled();
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 HWND window();
+
+// The status line and bar during the copy of one install list: the bar counts the bytes written,
+// chunk by chunk, and Cancel stops the copy. On the dialog's own thread every status repaints
+// at once, which costs more than copying a small file, so a run of quick copies is shown at most
+// ten times a second; finish() shows the last file begun and every byte written, whichever
+// thread copied them.
+class ListProgress : public CopyQueue::Progress {
+  public:
+    // done: the files counted before this list.
+    explicit ListProgress(int done);
+    bool starting(const ConfigEntry* entry) override;
+    bool written(uint32_t bytes) override;
+    void finished(const ConfigEntry*) override { ++done_; }
+    // The files counted, this list's included.
+    int finish();
+
+  private:
+    int done_;
+    DWORD lastShown_;
+    const ConfigEntry* current_ = nullptr;
+};
 
 } // namespace PB

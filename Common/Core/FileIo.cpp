@@ -1,15 +1,12 @@
 #include "FileIo.h"
 
+#include "Fatal.h"
 #include "MemTrack.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,12 +51,6 @@ int rtLength(int fd)
     return fd < 0 || fstat(fd, &info) != 0 ? -1 : static_cast<int>(info.st_size);
 }
 constexpr int kReadOnlyBinary = O_RDONLY;
-#endif
-
-char g_fatalMessage[kFatalBufferSize];
-
-#ifndef _WIN32
-FatalHandler g_fatalHandler = nullptr;
 #endif
 
 } // namespace
@@ -112,36 +103,4 @@ bool FileIo::exists(const char* path)
         return false;
     rtClose(fd);
     return true;
-}
-
-#ifndef _WIN32
-void setFatalHandler(FatalHandler handler)
-{
-    g_fatalHandler = handler;
-}
-#endif
-
-void fatalError(const char* format, ...)
-{
-    if (!format) {
-        snprintf(g_fatalMessage, sizeof g_fatalMessage, "(null)");
-    } else {
-        va_list args;
-        va_start(args, format);
-        vsnprintf(g_fatalMessage, sizeof g_fatalMessage, format, args);
-        va_end(args);
-    }
-#ifdef _WIN32
-    OutputDebugStringA("FATAL: ");
-    OutputDebugStringA(g_fatalMessage);
-    OutputDebugStringA("\n");
-    MessageBoxA(nullptr, g_fatalMessage, "Fatal", MB_OK);
-    PostQuitMessage(0);
-    abort();
-#else
-    if (g_fatalHandler)
-        g_fatalHandler(g_fatalMessage);
-    fprintf(stderr, "FATAL: %s\n", g_fatalMessage);
-    exit(3);
-#endif
 }

@@ -3,7 +3,7 @@
 #include "FileIo.h"
 #include "Handles.h"
 #include "MsgBox.h"
-#include "Translate.h"
+#include "StrTable.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -17,6 +17,7 @@ namespace {
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshNow = WM_APP + 2; // the first status handed over is shown at once
 constexpr UINT kRefreshMs = 100;         // ten times a second: each refresh repaints
+constexpr DWORD kListStatusMs = 100;     // a list's status line: readable, and cheap to repaint
 constexpr uint64_t kLargestBarValue = 0x7FFFFFFF;
 constexpr size_t kStatusSize = 1024;
 constexpr int kCancelText = 163;
@@ -276,6 +277,34 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 HWND window()
 {
     return g_dialog;
+}
+
+ListProgress::ListProgress(int done) : done_(done), lastShown_(GetTickCount() - kListStatusMs) {}
+
+bool ListProgress::starting(const ConfigEntry* entry)
+{
+    if (cancelled())
+        return false;
+    current_ = entry;
+    if (GetTickCount() - lastShown_ < kListStatusMs)
+        return true;
+    setStatus(entry->dest);
+    lastShown_ = GetTickCount();
+    return true;
+}
+
+bool ListProgress::written(uint32_t bytes)
+{
+    addBytes(bytes);
+    return !cancelled(); // the player stopped the install: the files in hand are left
+}
+
+int ListProgress::finish()
+{
+    if (current_)
+        setStatus(current_->dest);
+    addBytes(0);
+    return done_;
 }
 
 } // namespace PB

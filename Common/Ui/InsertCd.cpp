@@ -1,13 +1,11 @@
 #include "InsertCd.h"
 
 #include "AppInst.h"
-#include "CdScan.h"
 #include "FileIo.h"
 #include "Handles.h"
 #include "HwndStck.h"
 #include "MsgBox.h"
 #include "Picture.h"
-#include "RegGame.h"
 #include "resource.h"
 
 #include <cstring>
@@ -31,8 +29,6 @@ constexpr PictureSlot kSlots[] = {
     {IDCANCEL, IDB_INSERT_CD_CANCEL, {76, 159, 145, 191}},
 };
 constexpr int kSlotCount = sizeof kSlots / sizeof kSlots[0];
-
-constexpr size_t kRootSize = sizeof GameRecord::sourceRoot;
 
 Picture::Control g_pictures[kSlotCount];
 
@@ -99,16 +95,6 @@ void onPaletteChanged(HWND dialog, HWND changedBy)
         Picture::remapColours(picture, changedBy);
 }
 
-// The player's answer: IDOK to look again, IDCANCEL to give up.
-INT_PTR askForDisc()
-{
-    INT_PTR answer = DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSERT_CD), HwndStack::top(),
-                                     InsertCd::dialogProc, 0);
-    if (answer == -1)
-        fatalError("(TRANS (1)) Could not create the 'Insert CD' dialogbox");
-    return answer;
-}
-
 } // namespace
 
 namespace InsertCd {
@@ -142,27 +128,13 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
-} // namespace InsertCd
-
-bool findOnDisc(const char* relativeName, char* outPath)
+bool askForDisc(void*)
 {
-    if (outPath)
-        outPath[0] = '\0';
-    const char* sourceRoot = RegGame::record().sourceRoot;
-    char path[InsertCd::kPathSize];
-    if (strlen(sourceRoot) + strlen(relativeName) >= sizeof path)
-        return false;
-    strcpy(path, sourceRoot);
-    strcat(path, relativeName);
-    if (!CdScan::fileExists(path)) {
-        char root[kRootSize];
-        strcpy(root, sourceRoot);
-        while (!CdScan::scanDrives(root, path)) {
-            if (askForDisc() == IDCANCEL)
-                return false;
-        }
-    }
-    if (outPath)
-        strcpy(outPath, path);
-    return true;
+    INT_PTR answer =
+        DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSERT_CD), HwndStack::top(), dialogProc, 0);
+    if (answer == -1)
+        fatalError("(TRANS (1)) Could not create the 'Insert CD' dialogbox");
+    return answer != IDCANCEL;
 }
+
+} // namespace InsertCd

@@ -15,7 +15,7 @@ struct GameRecord {
 
 namespace RegGame {
 
-// Room gameKeyPath needs, and the size of the path findSourceFile builds and hands back.
+// Room gameKeyPath needs, and the size of the path the disc search builds and hands back.
 constexpr int kGameKeyPathSize = sizeof "Software\\Brightmoor\\Talvorn Ashkeld OEM";
 constexpr int kSourcePathSize = 256;
 
@@ -40,6 +40,17 @@ void setVideoCardMinorVersion(int version);
 void gameKeyPath(char* buffer);
 const char* installedToValueName();
 bool gameExecutablePresent();
+
+// Asked after every fruitless scan for a file of the disc: true to look again, false to give up.
+using DiscPrompt = bool (*)(void* context);
+// Looks for relativeName under the record's source root, then on the CD-ROM drives a to z, and
+// asks through prompt (null: give up at once) after every fruitless scan. True when found:
+// outPath (null, or at least kSourcePathSize bytes) then holds the full path, a drive letter found
+// by the scan in lower case. False, with an empty outPath, when the player gave up or the path
+// does not fit. With recordDrive, a drive found other than the recorded one is recorded and saved.
+bool searchDisc(const char* relativeName, DiscPrompt prompt, void* context, bool recordDrive, char* outPath);
+// The search of the install and the main dialog: the prompt is a message box with caption and
+// prompt text, and the drive found is recorded.
 bool findSourceFile(const char* relativeName, const char* caption, const char* prompt, char* outPath);
 
 char* uninstallKeyPath();

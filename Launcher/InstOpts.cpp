@@ -6,7 +6,7 @@
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
-#include "Translate.h"
+#include "StrTable.h"
 #include "resource.h"
 
 #include <cctype>

@@ -16,6 +16,26 @@ void createFoldersFor(const std::string& path)
 
 const char* const kCdRoots[] = {"m:\\", "n:\\"};
 
+// Runs a Unix program (Wine starts those too) in folder and waits for it.
+bool runUnix(const std::string& folder, std::string commandLine)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+std::string parentOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('\\') + 1);
+}
+
 } // namespace
 
 TempDir::TempDir()
@@ -49,7 +69,9 @@ void removeTree(const std::string& path)
             if (name == "." || name == "..")
                 continue;
             std::string child = folder + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                runUnix(folder, "/bin/rm -f \"" + name + "\""); // the link, never what it points to
+            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 removeTree(child);
             } else {
                 SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -106,6 +128,15 @@ std::string readFile(const std::string& path)
 bool fileExists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool makeUnixLink(const std::string& link, const std::string& unixTarget)
+{
+    std::string name = link.substr(link.rfind('\\') + 1);
+    if (!runUnix(parentOf(link), "/bin/ln -s \"" + unixTarget + "\" \"" + name + "\""))
+        return false;
+    DWORD attributes = GetFileAttributesA(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool keyExists(const char* path)

@@ -35,7 +35,11 @@ class CleanRegistry {
 void writeFile(const std::string& path, const std::string& content); // creates folders
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
-void removeTree(const std::string& path); // empties a drive root but never removes it
+void removeTree(
+    const std::string& path); // empties a drive root but never removes it; links go, not their targets
+// A Unix symbolic link at link (a full Windows path) to unixTarget (relative to the link's
+// folder, with "/"): what Wine shows as a junction. False when it could not be made.
+bool makeUnixLink(const std::string& link, const std::string& unixTarget);
 bool keyExists(const char* path); // below HKEY_LOCAL_MACHINE
 
 // The simulated CD-ROM drives of the test prefix ("m:\\" and "n:\\"), emptied by clearCdDrives.

@@ -371,8 +371,9 @@ TEST_F(RemovalTest, LinksInTheGameFolderAreNotFollowed)
     sandbox::writeFile(dir.file("elsewhere\\f.txt"), "keep me");
     sandbox::writeFile(dir.file("elsewhere\\sub\\g.txt"), "keep me too");
     CreateDirectoryA(dir.file("empty").c_str(), nullptr);
-    ASSERT_TRUE(sandbox::makeUnixLink(game + "link", "../../elsewhere"));
-    ASSERT_TRUE(sandbox::makeUnixLink(game + "emptylink", "../../empty"));
+    sandbox::UnixLink link(game + "link", "../../elsewhere");
+    sandbox::UnixLink emptyLink(game + "emptylink", "../../empty");
+    ASSERT_TRUE(link.made() && emptyLink.made());
     std::string log = sandbox::readFile(game + "install.log");
     sandbox::writeFile(game + "install.log", log + "folder " + game + "emptylink\r\nfolder " + game +
                                                  "link\r\nfile " + game + "link\\f.txt\r\nfolder " + game +

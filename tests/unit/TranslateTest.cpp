@@ -143,7 +143,7 @@ TEST_F(TranslateTest, MissingPartsAreFatal)
 TEST_F(TranslateTest, ShippedFileCarriesTheLaunchersTexts)
 {
     readStringsFile(ui::buildPath("install.iff").c_str());
-    EXPECT_EQ(stringCount(), 188); // the uninstaller's texts end at 187
+    EXPECT_EQ(stringCount(), 189); // the uninstaller's texts end at 188
     EXPECT_STREQ(getText(70), "Talvorn: Ashkeld");
     EXPECT_STREQ(getText(134), "Start Menu\\Programs");
     EXPECT_STREQ(getText(135), "C:\\Games\\Ashkeld OEM");

@@ -237,6 +237,7 @@ const LongTextCase kLongTextCases[] = {
     {"ClosingLineFillsTheList", 2990, 6, 2990}, // no line fits beside it: the closing line alone
     {"ClosingLineLongerThanTheList", 5000, 6, 2999},
     {"ReasonLongerThanTheList", 10, 4000, 10},
+    {"BothLongerThanTheList", 5000, 4000, 2999}, // once wrote the long line past the list's end
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, UninstallerLongTextTest, ::testing::ValuesIn(kLongTextCases),

@@ -13,13 +13,12 @@
 #include "Misc.h"
 #include "MsgBox.h"
 #include "PB.h"
+#include "Places.h"
 #include "RegGame.h"
 #include "Removal.h"
 #include "StrTable.h"
 #include "UiThread.h"
 #include "resource.h"
-
-#include <shlobj.h>
 
 #include <cctype>
 #include <cstdio>
@@ -30,27 +29,15 @@ namespace {
 constexpr const char* kListFolder = "install\\";
 constexpr const char* kListNames[Game::kSizeCount] = {"minimum.cfg", "medium.cfg", "maximum.cfg"};
 constexpr const char* kProgramList = "programs.cfg";
-constexpr const char* kProgramGroup = "Brightmoor\\KT Ashkeld OEM\\";
 constexpr const char* kLauncherName = "Launcher.exe";
 constexpr const char* kStartMenuLink = "Talvorn Ashkeld.lnk";
 constexpr const char* kGameName = "Ashkeld.exe";
-constexpr const char* kDesktopLink = "Ashkeld.lnk";
 constexpr int kIncompleteInstallString = 162;
 constexpr int kCancelledInstallString = 165;
 constexpr size_t kSourcePathSize = 256;
 const LPCSTR kWaitCursor = MAKEINTRESOURCEA(32514); // the system's IDC_WAIT
 
 Game::State g_state;
-
-bool shellFolder(int csidl, char* path, size_t capacity)
-{
-    char folder[MAX_PATH];
-    if (SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
-        return false;
-    return snprintf(path, capacity, "%s\\", folder) < static_cast<int>(capacity);
-}
-
-Game::ShellFolderFunction g_shellFolder = shellFolder;
 
 bool isGamesFolder(const WIN32_FIND_DATAA& found)
 {
@@ -149,25 +136,11 @@ bool findInstallList(char* listPath)
     return false;
 }
 
-// The folder the shell gives for the first of the two ids that it knows; empty when neither.
-bool firstShellFolder(int allUsers, int currentUser, char* path, size_t capacity)
-{
-    return g_shellFolder(allUsers, path, capacity) || g_shellFolder(currentUser, path, capacity);
-}
-
-// The Start menu's program group of the game, below the shell's programs folder, or below the
-// Windows directory plus string 134 when the shell has no answer.
 bool programGroupFolder(char* groupPath)
 {
-    char programs[MAX_PATH];
-    if (firstShellFolder(CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS, programs, sizeof programs))
-        return joinInto(groupPath, Game::kDirectoryBufferSize, programs, kProgramGroup);
-    char* windows = nullptr;
-    int capacity = 0;
-    bool found = getWindowsSubDir(windows, capacity, 0) &&
-                 joinInto(groupPath, Game::kDirectoryBufferSize, windows, kProgramGroup);
-    MT_FREE(windows);
-    return found;
+    Places::Choices groups;
+    Places::programGroups(groups);
+    return Places::firstChoice(groups, groupPath, Game::kDirectoryBufferSize);
 }
 
 bool driveHasRoom(char letter, uint64_t required)
@@ -246,30 +219,15 @@ void createStartMenuShortcut(const char* groupPath)
     FileTransfer::createShortcut(target, link, getText(11));
 }
 
-// The desktop folder from the shell, or the Windows directory plus string 160.
-bool desktopFolder(char* path, size_t capacity)
-{
-    if (firstShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY, path, capacity))
-        return true;
-    char* windows = nullptr;
-    int windowsCapacity = 0;
-    bool found = getWindowsDir(windows, windowsCapacity, 0);
-    if (found) {
-        const char* desktop = getText(160);
-        size_t length = strlen(desktop);
-        const char* separator = length > 0 && desktop[length - 1] == '\\' ? "" : "\\";
-        found = snprintf(path, capacity, "%s%s%s", windows, desktop, separator) < static_cast<int>(capacity);
-    }
-    MT_FREE(windows);
-    return found;
-}
-
 void createDesktopShortcut()
 {
     char folder[MAX_PATH];
     char link[MAX_PATH];
     char target[MAX_PATH];
-    if (!desktopFolder(folder, sizeof folder) || !joinInto(link, sizeof link, folder, kDesktopLink) ||
+    Places::Choices desktops;
+    Places::desktops(desktops);
+    if (!Places::firstChoice(desktops, folder, sizeof folder) ||
+        !joinInto(link, sizeof link, folder, Places::kDesktopLink) ||
         !joinInto(target, sizeof target, RegGame::installDirectory(), kGameName))
         return;
     InstallLog::record(InstallLog::Item::shortcut, link);
@@ -432,7 +390,7 @@ State& state()
 
 void setShellFolderFunction(ShellFolderFunction function)
 {
-    g_shellFolder = function ? function : shellFolder;
+    Places::setShellFolderFunction(function);
 }
 
 void findDefaultInstallDirectory(char* buffer, size_t capacity)

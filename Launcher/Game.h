@@ -24,8 +24,7 @@ bool install();
 void play();
 void findDefaultInstallDirectory(char* buffer, size_t capacity);
 
-// The shell's special folders (CSIDL_*), with a trailing backslash; a seam for tests, which
-// must not write into the prefix's real Start menu or desktop. Null restores the shell's answer.
+// The shell's special folders for the install and the removal (Places.h).
 using ShellFolderFunction = bool (*)(int csidl, char* path, size_t capacity);
 void setShellFolderFunction(ShellFolderFunction function);
 

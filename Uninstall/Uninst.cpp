@@ -118,24 +118,27 @@ const char* reasonText(Removal::Reason reason)
         return getText(175);
     case Removal::Reason::notEmpty:
         return getText(176);
+    case Removal::Reason::outside:
+        return getText(188);
     default:
         return getText(177);
     }
 }
 
-// One line per item left, "path (reason)"; a closing line when not all of them fit.
+// One line per item left, "path (reason)"; a closing line when not all of them fit. Texts of any
+// length are cut at the end of the list, never written past it.
 void writeLeftList(const Removal& removal, char* list, size_t capacity)
 {
     const char* more = getText(178);
-    size_t room = capacity - strlen(more) - 1;
+    size_t reserved = strlen(more) + 1;
+    size_t room = capacity > reserved ? capacity - reserved : 0; // for the lines, "more" after them
     size_t used = 0;
     list[0] = '\0';
     for (int index = 0; index < removal.leftCount(); ++index) {
         const Removal::Left& left = removal.left(index);
         int length = snprintf(list + used, room - used, "%s (%s)\r\n", left.path, reasonText(left.reason));
         if (length < 0 || static_cast<size_t>(length) >= room - used) {
-            list[used] = '\0';
-            strcpy(list + used, more);
+            snprintf(list + used, capacity - used, "%s", more);
             return;
         }
         used += static_cast<size_t>(length);

@@ -1,19 +1,20 @@
 #!/bin/bash
 # Builds the parsers' libFuzzer targets natively (clang with ASan and UBSan) and runs them, for
-# a nightly run or by hand: usage fuzz.sh [all|iff|cfg|disc] [SECONDS per target, default 600]
+# a nightly run or by hand: usage fuzz.sh [all|iff|cfg|disc|log] [SECONDS per target, default 600]
 #   iff: the IFF reader and the string table; cfg: the install list grammar;
-#   disc: the disc checker's reader of Windows programs and renderer library names.
+#   disc: the disc checker's reader of Windows programs and renderer library names;
+#   log: the install log grammar, which the uninstaller reads with administrator rights.
 # Each target keeps its corpus in $BUILD/fuzz/<target>/corpus from run to run, so every night
 # starts where the last one ended. Crashes land in $BUILD/fuzz/<target>; the exit code is 1 when
 # any target found one.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
-usage="usage: fuzz.sh [all|iff|cfg|disc] [SECONDS]"
+usage="usage: fuzz.sh [all|iff|cfg|disc|log] [SECONDS]"
 which=${1:-all}
 seconds=${2:-600}
 case $which in
-all) targets=(iff cfg disc) ;;
-iff | cfg | disc) targets=("$which") ;;
+all) targets=(iff cfg disc log) ;;
+iff | cfg | disc | log) targets=("$which") ;;
 *) echo "$usage" >&2; exit 2 ;;
 esac
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
@@ -54,10 +55,20 @@ open(sys.argv[1] + "/renderer.dll", "wb").write(test_disccheck.RENDERER)
 open(sys.argv[1] + "/program.exe", "wb").write(test_disccheck.pe_image())
 PYTHON
         ;;
+    log) # a log of every kind, one cut short and one whose line uses a forward slash
+        printf '%s\r\n' 'Talvorn Ashkeld OEM install log 1' 'folder C:\Games\Ashkeld OEM' \
+            'file C:\Games\Ashkeld OEM\Ashkeld.exe' 'shortcut C:\Users\Public\Desktop\Ashkeld.lnk' \
+            'record HKEY_LOCAL_MACHINE\Software\Brightmoor\Talvorn Ashkeld OEM' \
+            'uninstall HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Talvorn Ashkeld OEM' \
+            >"$corpus/every-kind.log"
+        printf '%s\r\n%s\r\n%s' 'Talvorn Ashkeld OEM install log 1' 'file C:\G\a.dat' 'file C:\G\b.d' \
+            >"$corpus/cut-short.log"
+        printf '%s\r\n' 'Talvorn Ashkeld OEM install log 1' 'file C:\G/../x' >"$corpus/slash.log"
+        ;;
     esac
 }
 
-declare -A max_len=([iff]=8192 [cfg]=4096 [disc]=8192)
+declare -A max_len=([iff]=8192 [cfg]=4096 [disc]=8192 [log]=4096)
 status=0
 for target in "${targets[@]}"; do
     cmake --build "$build" --target "${target}_fuzz" -- --no-print-directory >/dev/null

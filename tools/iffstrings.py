@@ -141,6 +141,7 @@ ROLES = {
     185: "uninstaller progress window, second paragraph",
     186: "uninstaller progress window, third paragraph",
     187: "uninstaller progress window, fourth paragraph",
+    188: "uninstaller report: after an item left because it lies outside the game's folders",
     189: "message when the player did not give administrator rights for an action that needs them",
     190: "caption of the message when administrator rights were not given",
     191: "directory chooser, label of the directory field",

@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr const char* kItemNames[] = {"folder", "file", "shortcut", "record", "uninstall"};
-constexpr int kItemCount = sizeof kItemNames / sizeof kItemNames[0];
-constexpr char kLineEnd[] = "\r\n";
+using LogGrammar::kLineEnd;
 constexpr char kRegistryRoot[] = "HKEY_LOCAL_MACHINE\\";
 constexpr size_t kLineSize = 16 + InstallLog::kMaxPathLength + sizeof kLineEnd;
 
@@ -36,61 +34,24 @@ Recorder g_recorder;
 // every kFlushIntervalMs and when recording ends.
 constexpr DWORD kFlushIntervalMs = 1000;
 
-bool hasControlCharacter(const char* text)
-{
-    for (; *text; ++text)
-        if (static_cast<unsigned char>(*text) < 0x20)
-            return true;
-    return false;
-}
-
-// A full path below a drive root, with no "." or ".." component and no trailing backslash.
-bool isPlainPath(const char* path)
-{
-    size_t length = strlen(path);
-    if (length < 4 || length > InstallLog::kMaxPathLength || hasControlCharacter(path))
-        return false;
-    char drive = path[0];
-    if (!((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z')) || path[1] != ':' ||
-        path[2] != '\\' || path[length - 1] == '\\')
-        return false;
-    for (const char* part = path + 3; part;) {
-        const char* next = strchr(part, '\\');
-        size_t size = next ? static_cast<size_t>(next - part) : strlen(part);
-        if (size == 0 || (part[0] == '.' && (size == 1 || (size == 2 && part[1] == '.'))))
-            return false;
-        part = next ? next + 1 : nullptr;
+// The registry kinds' key texts, for as long as a check needs them.
+class KeyTexts {
+  public:
+    KeyTexts()
+        : game_(InstallLog::keyText(InstallLog::Item::gameRecord)),
+          uninstall_(InstallLog::keyText(InstallLog::Item::uninstallEntry))
+    {
     }
-    return true;
-}
+    LogGrammar::Keys keys() const { return LogGrammar::Keys{game_.get(), uninstall_.get()}; }
+
+  private:
+    TrackedText game_;
+    TrackedText uninstall_;
+};
 
 bool isValidPath(InstallLog::Item item, const char* path)
 {
-    if (item != InstallLog::Item::gameRecord && item != InstallLog::Item::uninstallEntry)
-        return isPlainPath(path);
-    TrackedText key(InstallLog::keyText(item));
-    return strcmp(key.get(), path) == 0;
-}
-
-bool parseItem(const char* name, size_t length, InstallLog::Item& item)
-{
-    for (int index = 0; index < kItemCount; ++index) {
-        if (strlen(kItemNames[index]) == length && strncmp(kItemNames[index], name, length) == 0) {
-            item = static_cast<InstallLog::Item>(index);
-            return true;
-        }
-    }
-    return false;
-}
-
-// One complete line, cut out of the text in place; false when it is not an item line.
-bool parseLine(char* line, InstallLog::Entry& entry)
-{
-    char* space = strchr(line, ' ');
-    if (!space || !parseItem(line, static_cast<size_t>(space - line), entry.item))
-        return false;
-    entry.path = space + 1;
-    return isValidPath(entry.item, entry.path);
+    return LogGrammar::isValidPath(item, path, strlen(path), KeyTexts().keys());
 }
 
 bool writeAll(HANDLE file, const char* text, size_t length)
@@ -245,11 +206,6 @@ char* keyText(Item item)
     return text;
 }
 
-const char* itemName(Item item)
-{
-    return kItemNames[static_cast<int>(item)];
-}
-
 Contents::~Contents()
 {
     clear();
@@ -286,38 +242,26 @@ Status Contents::read(const char* logPath)
     return adopt(text, length);
 }
 
+void Contents::take(void* context, const Entry& entry)
+{
+    auto& contents = *static_cast<Contents*>(context);
+    contents.entries_[contents.count_++] = entry;
+}
+
 Status Contents::adopt(char* text, size_t length)
 {
     clear();
     text_ = text;
-    text_[length] = '\0';
-    if (strlen(text_) != length) // a NUL inside: not a text
+    entries_ = static_cast<Entry*>(MT_ALLOC(sizeof(Entry) * (LogGrammar::lineCount(text, length) + 1)));
+    if (!LogGrammar::parse(text, length, KeyTexts().keys(), take, this, completeLength_))
         return clear(), Status::damaged;
-    int lines = 0;
-    for (const char* end = strstr(text_, kLineEnd); end; end = strstr(end + 2, kLineEnd))
-        ++lines;
-    entries_ = static_cast<Entry*>(MT_ALLOC(sizeof(Entry) * (lines + 1)));
-    char* line = text_;
-    char* end = strstr(line, kLineEnd);
-    if (!end)
-        return clear(), Status::damaged;
-    *end = '\0';
-    if (strcmp(line, kHeader) != 0)
-        return clear(), Status::damaged;
-    for (line = end + 2; (end = strstr(line, kLineEnd)) != nullptr; line = end + 2) {
-        *end = '\0';
-        if (!parseLine(line, entries_[count_]))
-            return clear(), Status::damaged;
-        ++count_;
-    }
-    completeLength_ = static_cast<size_t>(line - text_);
     return Status::read;
 }
 
 bool writeLog(const char* logPath, const Entry* entries, int count)
 {
-    HANDLE file =
-        CreateFileA(logPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DeleteFileA(logPath);
+    HANDLE file = CreateFileA(logPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     bool written = writeAll(file, kHeader, strlen(kHeader)) && writeAll(file, kLineEnd, strlen(kLineEnd));

@@ -13,16 +13,19 @@
 // A last line without its line end is the remainder of a write cut short: the item it names was
 // not made yet, so readers leave it out.
 #pragma once
+#include "LogGram.h"
+
 #include <cstddef>
 
 namespace InstallLog {
 
 constexpr char kFileName[] = "install.log";
-constexpr char kHeader[] = "Talvorn Ashkeld OEM install log 1";
-constexpr size_t kMaxPathLength = 1023;
+using LogGrammar::kHeader;
+using LogGrammar::kMaxPathLength;
 constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
 
-enum class Item { folder, file, shortcut, gameRecord, uninstallEntry };
+using LogGrammar::Entry;
+using LogGrammar::Item;
 
 // Recording, one install at a time. begin names the game folder (ending in a backslash) that
 // holds the log; a valid log already there is continued, so one log names everything of every
@@ -37,12 +40,7 @@ bool recording();
 
 // The registry key text of gameRecord and uninstallEntry, in a tracked block the caller releases.
 char* keyText(Item item);
-const char* itemName(Item item);
-
-struct Entry {
-    Item item;
-    const char* path;
-};
+using LogGrammar::itemName;
 
 enum class Status { read, missing, damaged };
 
@@ -54,8 +52,9 @@ class Contents {
     Contents(const Contents&) = delete;
     Contents& operator=(const Contents&) = delete;
 
+    // Loads the file and parses it.
     Status read(const char* logPath);
-    // The same from a text in a tracked block of length + 1 bytes, which the contents adopt.
+    // Parses a text in a tracked block of length + 1 bytes, which the contents adopt.
     Status adopt(char* text, size_t length);
     int count() const { return count_; }
     const Entry& entry(int index) const { return entries_[index]; }
@@ -64,6 +63,7 @@ class Contents {
 
   private:
     void clear();
+    static void take(void* context, const Entry& entry);
 
     char* text_ = nullptr;
     Entry* entries_ = nullptr;
@@ -71,7 +71,8 @@ class Contents {
     size_t completeLength_ = 0;
 };
 
-// Writes a whole log naming the entries, replacing the file; false when it cannot be written.
+// Writes a whole log naming the entries in place of the file there (deleted first, so a link put
+// in its place is never written through); false when it cannot be written.
 bool writeLog(const char* logPath, const Entry* entries, int count);
 
 } // namespace InstallLog

@@ -1,7 +1,9 @@
 #include "Removal.h"
 
+#include "Handles.h"
 #include "MemTrack.h"
 #include "RegGame.h"
+#include "Unlink.h"
 
 #include <windows.h>
 
@@ -9,14 +11,16 @@
 
 namespace {
 
-bool isFolderError(DWORD error)
-{
-    return error == ERROR_DIR_NOT_EMPTY;
-}
-
 bool isInUseError(DWORD error)
 {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+Removal::Reason reasonFor(InstallLog::Item item, DWORD error)
+{
+    if (item == InstallLog::Item::folder)
+        return error == ERROR_DIR_NOT_EMPTY ? Removal::Reason::notEmpty : Removal::Reason::inUse;
+    return isInUseError(error) ? Removal::Reason::inUse : Removal::Reason::failed;
 }
 
 // The log's folder without its trailing backslash, compared without letter case.
@@ -46,6 +50,7 @@ InstallLog::Status Removal::open(const char* folder)
     logPath_ = static_cast<char*>(MT_ALLOC(length + sizeof InstallLog::kFileName));
     memcpy(logPath_, folder, length);
     memcpy(logPath_ + length, InstallLog::kFileName, sizeof InstallLog::kFileName);
+    confine_.gather(folder);
     return contents_.read(logPath_);
 }
 
@@ -75,26 +80,34 @@ void Removal::removeItem(const InstallLog::Entry& entry)
     case InstallLog::Item::uninstallEntry:
         RegGame::deleteUninstallEntry();
         return;
-    case InstallLog::Item::folder: {
-        DWORD attributes = GetFileAttributesA(entry.path);
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return; // gone, or not a folder and so not the one that was made
+    default:
+        removeFromDisk(entry);
+        return;
+    }
+}
+
+// Only inside the game's places, through a handle that is checked to be the item the log names.
+void Removal::removeFromDisk(const InstallLog::Entry& entry)
+{
+    char expected[Confine::kPathSize];
+    if (!confine_.admits(entry.item, entry.path, expected))
+        return keep(entry, Reason::outside);
+    if (GetFileAttributesA(entry.path) == INVALID_FILE_ATTRIBUTES)
+        return; // gone
+    KernelHandle item(Unlink::open(entry.path));
+    if (!item.valid())
+        return keep(entry, reasonFor(entry.item, GetLastError()));
+    BY_HANDLE_FILE_INFORMATION info;
+    bool isFolder =
+        GetFileInformationByHandle(item.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (isFolder != (entry.item == InstallLog::Item::folder))
+        return; // not what was made: a file in the folder's place, or a folder the copy never replaced
+    if (!Confine::isExpected(item.get(), expected))
+        return keep(entry, Reason::outside);
+    if (isFolder)
         deleteLogBefore(entry.path);
-        if (!RemoveDirectoryA(entry.path))
-            keep(entry, isFolderError(GetLastError()) ? Reason::notEmpty : Reason::inUse);
-        return;
-    }
-    default: {
-        DWORD attributes = GetFileAttributesA(entry.path);
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return; // gone, or a folder in the file's place that the copy never replaced
-        if (attributes & FILE_ATTRIBUTE_READONLY)
-            SetFileAttributesA(entry.path, attributes & ~FILE_ATTRIBUTE_READONLY);
-        if (!DeleteFileA(entry.path))
-            keep(entry, isInUseError(GetLastError()) ? Reason::inUse : Reason::failed);
-        return;
-    }
-    }
+    if (!Unlink::remove(item.get(), info.dwFileAttributes))
+        keep(entry, reasonFor(entry.item, GetLastError()));
 }
 
 void Removal::keep(const InstallLog::Entry& entry, Reason reason)

@@ -1,13 +1,15 @@
 // Removes what an install log names, newest item first, and keeps a list of what it left: the
 // uninstaller and an install that failed both remove through it. A file is removed after its
 // read-only attribute is cleared; a folder only when it is empty; nothing the log does not name
-// is touched. Afterwards the log names only what was left, and is deleted when nothing was.
+// is touched, and nothing outside the game's own places (Confine.h) even when the log names it.
+// Afterwards the log names only what was left, and is deleted when nothing was.
 #pragma once
+#include "Confine.h"
 #include "InstLog.h"
 
 class Removal {
   public:
-    enum class Reason { inUse, notEmpty, failed };
+    enum class Reason { inUse, notEmpty, failed, outside };
     struct Left {
         InstallLog::Item item;
         Reason reason;
@@ -21,7 +23,8 @@ class Removal {
     Removal(const Removal&) = delete;
     Removal& operator=(const Removal&) = delete;
 
-    // Reads the log in folder (ending in a backslash). Only a log that was read can be removed.
+    // Reads the log in folder (ending in a backslash), the game folder, and notes the game's
+    // places. Only a log that was read can be removed.
     InstallLog::Status open(const char* folder);
     int count() const { return contents_.count(); }
     // Removes every item of the opened log.
@@ -31,11 +34,13 @@ class Removal {
 
   private:
     void removeItem(const InstallLog::Entry& entry);
+    void removeFromDisk(const InstallLog::Entry& entry);
     void keep(const InstallLog::Entry& entry, Reason reason);
     void deleteLogBefore(const char* folder);
     void rewriteLog();
 
     InstallLog::Contents contents_;
+    Confine confine_;
     char* logPath_ = nullptr;
     bool logDeleted_ = false;
     Left* left_ = nullptr;

@@ -134,7 +134,7 @@ class UninstallerExitTest : public UninstallerProgramTest, public ::testing::Wit
 TEST_P(UninstallerExitTest, ExitCodeSaysHowItEnded)
 {
     const ExitCase& c = GetParam();
-    sandbox::SmallGame game = sandbox::installSmallGame(dir.path());
+    sandbox::SmallGame game = sandbox::installSmallGame(dir.path(), {}, false); // no desktop of its own here
     std::string inUse = game.folder + "data\\a.dat";
     HANDLE held = INVALID_HANDLE_VALUE; // held by this process, which is another than the uninstaller
     HANDLE launcher = nullptr;
@@ -175,7 +175,6 @@ TEST_P(UninstallerExitTest, ExitCodeSaysHowItEnded)
         CloseHandle(launcher);
     bool removed = c.what == ExitCase::yes || c.what == ExitCase::fileInUse;
     EXPECT_EQ(sandbox::fileExists(game.folder + "Ashkeld.exe"), !removed);
-    EXPECT_EQ(sandbox::fileExists(game.shortcut), !removed);
     EXPECT_EQ(sandbox::keyExists(kGameKey), !removed);
     EXPECT_EQ(sandbox::fileExists(inUse), c.what != ExitCase::yes); // the file in use is left
 }
@@ -192,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UninstallerExitTest, ::testing::ValuesIn(kExitCa
 TEST_F(UninstallerProgramTest, FromTheGameFolderACopyInTheTempFolderRemovesAll)
 {
     sandbox::SmallGame game = sandbox::installSmallGame(
-        dir.path(), {ui::buildPath("Uninstall\\uninstal.exe"), ui::buildPath("install.iff")});
+        dir.path(), {ui::buildPath("Uninstall\\uninstal.exe"), ui::buildPath("install.iff")}, false);
     // Started as the launcher and the system's list start it: from the game folder, no arguments.
     ui::ProgramRun run;
     ui::ProgramResult handOver = run.run(game.folder + "uninstal.exe", "", game.folder);
@@ -230,9 +229,30 @@ TEST_F(UninstallerProgramTest, FromTheGameFolderACopyInTheTempFolderRemovesAll)
     EXPECT_EQ(atCopy[1], copyFolder);
     // the uninstaller itself and the folder that held it are gone too
     EXPECT_TRUE(waitUntil([&] { return !sandbox::fileExists(game.folder); })) << game.folder;
-    EXPECT_FALSE(sandbox::fileExists(game.shortcut));
     EXPECT_FALSE(sandbox::keyExists(kGameKey));
     EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
+}
+
+TEST_F(UninstallerProgramTest, ItemsOutsideTheGamesPlacesAreLeftWithExitCodeTwo)
+{
+    sandbox::SmallGame game = sandbox::installSmallGame(dir.path(), {}, false);
+    std::string victimFile = dir.file("victim.txt");
+    std::string victimFolder = dir.file("victim");
+    sandbox::writeFile(victimFile, "not the game's");
+    CreateDirectoryA(victimFolder.c_str(), nullptr);
+    std::string log = game.folder + "install.log";
+    sandbox::writeFile(log,
+                       sandbox::readFile(log) + "file " + victimFile + "\r\nfolder " + victimFolder + "\r\n");
+    ui::ProgramRun run;
+    std::string outside = std::string(" (") + getText(188) + ")\r\n";
+    run.expectBox(getText(170), confirmation(game.folder), IDYES)
+        .expectBox(getText(170),
+                   std::string(getText(174)) + "\r\n\r\n" + victimFolder + outside + victimFile + outside,
+                   IDOK);
+    EXPECT_EQ(uninstall(run, game.folder).exitCode, 2u);
+    EXPECT_EQ(sandbox::readFile(victimFile), "not the game's");
+    EXPECT_TRUE(sandbox::fileExists(victimFolder));
+    EXPECT_FALSE(sandbox::fileExists(game.folder)); // the game's own items went
 }
 
 TEST_F(UninstallerProgramTest, InstallKilledWhileCopyingLeavesALogTheUninstallerUses)

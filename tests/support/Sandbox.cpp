@@ -16,6 +16,39 @@ void createFoldersFor(const std::string& path)
 
 const char* const kCdRoots[] = {"m:\\", "n:\\"};
 
+// Starts a Unix program (Wine starts those too) in folder. Its handle may signal before the
+// program has ended: callers wait for what it does.
+bool runUnix(const std::string& folder, std::string commandLine)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool isLink(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool waitUntilLink(const std::string& path, bool link)
+{
+    for (int tries = 0; tries < 500 && isLink(path) != link; ++tries)
+        Sleep(10);
+    return isLink(path) == link;
+}
+
+std::string parentOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('\\') + 1);
+}
+
 } // namespace
 
 TempDir::TempDir()
@@ -49,7 +82,10 @@ void removeTree(const std::string& path)
             if (name == "." || name == "..")
                 continue;
             std::string child = folder + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                runUnix(folder, "/bin/rm -f \"" + name + "\""); // the link, never what it points to
+                waitUntilLink(child, false);
+            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 removeTree(child);
             } else {
                 SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -106,6 +142,20 @@ std::string readFile(const std::string& path)
 bool fileExists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+UnixLink::UnixLink(const std::string& link, const std::string& unixTarget) : link_(link)
+{
+    std::string name = link.substr(link.rfind('\\') + 1);
+    made_ = runUnix(parentOf(link), "/bin/ln -s \"" + unixTarget + "\" \"" + name + "\"") &&
+            waitUntilLink(link, true);
+}
+
+UnixLink::~UnixLink()
+{
+    std::string name = link_.substr(link_.rfind('\\') + 1);
+    if (runUnix(parentOf(link_), "/bin/rm -f \"" + name + "\""))
+        waitUntilLink(link_, false);
 }
 
 bool keyExists(const char* path)

@@ -35,7 +35,23 @@ class CleanRegistry {
 void writeFile(const std::string& path, const std::string& content); // creates folders
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
-void removeTree(const std::string& path); // empties a drive root but never removes it
+void removeTree(
+    const std::string& path); // empties a drive root but never removes it; links go, not their targets
+// A Unix symbolic link at link (a full Windows path) to unixTarget (relative to the link's
+// folder, with "/"), what Wine shows as a junction, for as long as it lives: removed while its
+// target is still there (a dangling link is not seen as a link).
+class UnixLink {
+  public:
+    UnixLink(const std::string& link, const std::string& unixTarget);
+    ~UnixLink();
+    UnixLink(const UnixLink&) = delete;
+    UnixLink& operator=(const UnixLink&) = delete;
+    bool made() const { return made_; }
+
+  private:
+    std::string link_;
+    bool made_ = false;
+};
 bool keyExists(const char* path); // below HKEY_LOCAL_MACHINE
 
 // The simulated CD-ROM drives of the test prefix ("m:\\" and "n:\\"), emptied by clearCdDrives.

@@ -2,16 +2,45 @@
 
 #include "FileXFer.h"
 #include "InstLog.h"
+#include "Places.h"
 #include "RegGame.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 namespace sandbox {
 
-SmallGame installSmallGame(const std::string& root, const std::vector<std::string>& extras)
+namespace {
+
+std::string g_shellRoot;
+
+bool sandboxShellFolder(int csidl, char* path, size_t capacity)
 {
-    SmallGame game{root + "Game\\", root + "Desktop\\Ashkeld.lnk", {}};
+    const char* name = csidl == CSIDL_COMMON_PROGRAMS           ? "Programs\\"
+                       : csidl == CSIDL_COMMON_DESKTOPDIRECTORY ? "Desktop\\"
+                                                                : nullptr;
+    return name && snprintf(path, capacity, "%s%s", g_shellRoot.c_str(), name) < static_cast<int>(capacity);
+}
+
+} // namespace
+
+SandboxShellFolders::SandboxShellFolders(const std::string& root)
+{
+    g_shellRoot = root;
+    Places::setShellFolderFunction(sandboxShellFolder);
+}
+
+SandboxShellFolders::~SandboxShellFolders()
+{
+    Places::setShellFolderFunction(nullptr);
+}
+
+SmallGame installSmallGame(const std::string& root, const std::vector<std::string>& extras,
+                           bool desktopShortcut)
+{
+    SmallGame game{root + "Game\\", desktopShortcut ? root + "Desktop\\Ashkeld.lnk" : "", {}};
     writeFile(root + "disc\\Ashkeld.exe", "game");
     writeFile(root + "disc\\a.dat", std::string(100, 'a'));
     CreateDirectoryA((root + "Desktop").c_str(), nullptr);
@@ -28,8 +57,10 @@ SmallGame installSmallGame(const std::string& root, const std::vector<std::strin
         EXPECT_TRUE(FileTransfer::copyFile(copy.first.c_str(), copy.second.c_str(), true)) << copy.first;
         game.files.push_back(copy.second);
     }
-    InstallLog::record(InstallLog::Item::shortcut, game.shortcut.c_str());
-    FileTransfer::createShortcut(game.files[0].c_str(), game.shortcut.c_str(), "Talvorn: Ashkeld");
+    if (desktopShortcut) {
+        InstallLog::record(InstallLog::Item::shortcut, game.shortcut.c_str());
+        FileTransfer::createShortcut(game.files[0].c_str(), game.shortcut.c_str(), "Talvorn: Ashkeld");
+    }
     RegGame::setInstallDirectory(game.folder.c_str());
     RegGame::setInstalled(1);
     InstallLog::recordKey(InstallLog::Item::gameRecord);

@@ -2,8 +2,10 @@
 // and the removal of what a log names, in a private temp folder and registry.
 #include "InstLog.h"
 
+#include "Confine.h"
 #include "FileXFer.h"
 #include "HwndStck.h"
+#include "LogGram.h"
 #include "MemTrack.h"
 #include "Program.h"
 #include "RegGame.h"
@@ -162,6 +164,8 @@ const LogCase kLogCases[] = {
     {"RelativePath", "file G\\a.dat\r\n", InstallLog::Status::damaged, 0},
     {"DriveRoot", "folder C:\\\r\n", InstallLog::Status::damaged, 0},
     {"ParentStep", "file C:\\G\\..\\Windows\\win.ini\r\n", InstallLog::Status::damaged, 0},
+    {"ForwardSlash", "file C:\\G/../../Windows/win.ini\r\n", InstallLog::Status::damaged, 0},
+    {"ForwardSlashFolder", "folder C:/Windows\r\n", InstallLog::Status::damaged, 0},
     {"BareLineFeeds", "file C:\\G\\a.dat\nfile C:\\G\\b.dat\r\n", InstallLog::Status::damaged, 0},
     {"OtherRegistryKey", "record HKEY_LOCAL_MACHINE\\Software\\Microsoft\r\n", InstallLog::Status::damaged,
      0},
@@ -178,6 +182,73 @@ TEST_F(InstLogTest, MissingLogAndNulByte)
     sandbox::writeFile(dir.file("install.log"), std::string(kHeaderLine) + "file C:\\G\\a" + '\0' + "b\r\n");
     EXPECT_EQ(contents.read(dir.file("install.log").c_str()), InstallLog::Status::damaged);
 }
+
+// The grammar alone, on bytes in memory: what each line yields and how much of the text counts.
+struct GrammarCase {
+    const char* name;
+    std::string text;
+    bool valid;
+    std::vector<std::string> entries; // "kind path"
+    size_t complete;
+};
+
+const LogGrammar::Keys kKeys = {kGameKeyText, kUninstallKeyText};
+const std::string kHeader = kHeaderLine;
+
+void collect(void* context, const LogGrammar::Entry& entry)
+{
+    static_cast<std::vector<std::string>*>(context)->push_back(std::string(LogGrammar::itemName(entry.item)) +
+                                                               " " + entry.path);
+}
+
+class LogGrammarTest : public ::testing::TestWithParam<GrammarCase> {};
+
+TEST_P(LogGrammarTest, ParsesBytesInMemory)
+{
+    const GrammarCase& c = GetParam();
+    std::vector<char> buffer(c.text.begin(), c.text.end());
+    buffer.push_back('#'); // the byte of room after the text: never read as part of it
+    std::vector<std::string> entries;
+    size_t complete = 12345;
+    EXPECT_EQ(LogGrammar::parse(buffer.data(), c.text.size(), kKeys, collect, &entries, complete), c.valid);
+    if (c.valid) {
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(complete, c.complete);
+    }
+    EXPECT_EQ(buffer.back(), '#');
+}
+
+const GrammarCase kGrammarCases[] = {
+    {"Empty", "", false, {}, 0},
+    {"HeaderWithoutLineEnd", kHeader.substr(0, kHeader.size() - 2), false, {}, 0},
+    {"TwoItemsAndACutLine",
+     kHeader + "folder C:\\G\r\nfile C:\\G\\a b.dat\r\nfile C:\\G\\c",
+     true,
+     {"folder C:\\G", "file C:\\G\\a b.dat"},
+     kHeader.size() + 32},
+    {"LineEndCutBetweenCrAndLf", kHeader + "file C:\\G\\a\r", true, {}, kHeader.size()},
+    {"RegistryKeys",
+     kHeader + "record " + kGameKeyText + "\r\nuninstall " + kUninstallKeyText + "\r\n",
+     true,
+     {std::string("record ") + kGameKeyText, std::string("uninstall ") + kUninstallKeyText},
+     kHeader.size() + 7 + strlen(kGameKeyText) + 2 + 10 + strlen(kUninstallKeyText) + 2},
+    {"NulInACutLine", kHeader + "file C:\\G\\a" + std::string(1, '\0'), false, {}, 0},
+    {"TwoBlanks", kHeader + "file  C:\\G\\a\r\n", false, {}, 0},
+    {"TrailingBackslash", kHeader + "folder C:\\G\\\r\n", false, {}, 0},
+    {"EmptyComponent", kHeader + "file C:\\G\\\\a\r\n", false, {}, 0},
+    {"DotStep", kHeader + "file C:\\G\\.\\a\r\n", false, {}, 0},
+    {"SlashInAName", kHeader + "file C:\\G\\a/b\r\n", false, {}, 0},
+    {"LongestPath",
+     kHeader + "file C:\\" + std::string(1020, 'x') + "\r\n",
+     true,
+     {"file C:\\" + std::string(1020, 'x')},
+     kHeader.size() + 1030},
+    {"PathTooLong", kHeader + "file C:\\" + std::string(1021, 'x') + "\r\n", false, {}, 0},
+    {"OtherKeyForTheRecord", kHeader + "record " + kUninstallKeyText + "\r\n", false, {}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, LogGrammarTest, ::testing::ValuesIn(kGrammarCases),
+                         [](const ::testing::TestParamInfo<GrammarCase>& info) { return info.param.name; });
 
 class RemovalTest : public InstLogTest {};
 
@@ -257,6 +328,72 @@ TEST_F(RemovalTest, NoLogOrADamagedLogRemovesNothing)
     EXPECT_FALSE(removeInstalledItems(game.c_str()));
     EXPECT_TRUE(sandbox::fileExists(game + "a.dat"));
     EXPECT_TRUE(sandbox::fileExists(game + "data\\b.dat"));
+}
+
+// Which paths a log may name for removal, beside a game folder of this sandbox.
+TEST_F(RemovalTest, OnlyTheGamesPlacesAreAdmitted)
+{
+    recordSmallInstall();
+    std::string upper = game;
+    CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
+    const struct {
+        std::string path;
+        InstallLog::Item item;
+        bool admitted;
+    } cases[] = {
+        {game + "a.dat", InstallLog::Item::file, true},
+        {upper + "DATA\\B.DAT", InstallLog::Item::file, true}, // letter case aside
+        {withoutSlash(game), InstallLog::Item::folder, true},  // the game folder itself
+        {dir.file("Games"), InstallLog::Item::folder, true},   // made on the way to it: goes when empty
+        {dir.file("Games"), InstallLog::Item::file, false},    // but only as a folder
+        {withoutSlash(game) + "2\\a.dat", InstallLog::Item::file, false}, // a folder whose name begins alike
+        {dir.file("victim.txt"), InstallLog::Item::file, false},
+        {"C:\\Windows\\win.ini", InstallLog::Item::file, false},
+        {game + "a.dat.", InstallLog::Item::file, false}, // the system would drop the dot
+        {game + "a.dat ", InstallLog::Item::file, false},
+        {game + "data.\\b.dat", InstallLog::Item::file, false},
+        {game + "a.dat:stream", InstallLog::Item::file, false},
+        {game + "...\\a.dat", InstallLog::Item::file, false},
+    };
+    Confine confine;
+    confine.gather(game.c_str());
+    for (const auto& c : cases) {
+        char expected[Confine::kPathSize] = "canary";
+        EXPECT_EQ(confine.admits(c.item, c.path.c_str(), expected), c.admitted) << c.path;
+    }
+}
+
+// Under Wine a Unix symbolic link stands in for a junction: the files it leads to are never
+// removed through it, not even an empty folder that the link itself would name.
+TEST_F(RemovalTest, LinksInTheGameFolderAreNotFollowed)
+{
+    recordSmallInstall();
+    sandbox::writeFile(dir.file("elsewhere\\f.txt"), "keep me");
+    sandbox::writeFile(dir.file("elsewhere\\sub\\g.txt"), "keep me too");
+    CreateDirectoryA(dir.file("empty").c_str(), nullptr);
+    sandbox::UnixLink link(game + "link", "../../elsewhere");
+    sandbox::UnixLink emptyLink(game + "emptylink", "../../empty");
+    ASSERT_TRUE(link.made() && emptyLink.made());
+    std::string log = sandbox::readFile(game + "install.log");
+    sandbox::writeFile(game + "install.log", log + "folder " + game + "emptylink\r\nfolder " + game +
+                                                 "link\r\nfile " + game + "link\\f.txt\r\nfolder " + game +
+                                                 "link\\sub\r\nfile " + game + "link\\sub\\g.txt\r\n");
+    Removal removal;
+    ASSERT_EQ(removal.open(game.c_str()), InstallLog::Status::read);
+    removal.run();
+    EXPECT_EQ(sandbox::readFile(dir.file("elsewhere\\f.txt")), "keep me");
+    EXPECT_EQ(sandbox::readFile(dir.file("elsewhere\\sub\\g.txt")), "keep me too");
+    EXPECT_TRUE(sandbox::fileExists(dir.file("empty")));
+    EXPECT_FALSE(sandbox::fileExists(game + "a.dat")); // the game's own files went
+    // what lies behind a link counts as outside the game's folders; so does a link Wine resolves
+    std::vector<std::string> outside;
+    for (int index = 0; index < removal.leftCount(); ++index)
+        if (removal.left(index).reason == Removal::Reason::outside)
+            outside.push_back(removal.left(index).path);
+    std::vector<std::string> behindLinks = {game + "link\\sub\\g.txt", game + "link\\sub",
+                                            game + "link\\f.txt"};
+    ASSERT_GE(outside.size(), behindLinks.size());
+    EXPECT_EQ(std::vector<std::string>(outside.begin(), outside.begin() + 3), behindLinks);
 }
 
 } // namespace

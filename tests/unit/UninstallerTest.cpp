@@ -79,8 +79,24 @@ class UninstallerTest : public ::testing::Test {
         EXPECT_TRUE(sandbox::keyExists(kUninstallKey));
     }
 
+    // Lines added to the log after the install's own.
+    void appendToLog(const std::string& lines)
+    {
+        std::string log = game.folder + "install.log";
+        sandbox::writeFile(log, sandbox::readFile(log) + lines);
+    }
+    // The report with items left, each "path (reason)".
+    static std::string leftReport(const std::vector<std::pair<std::string, int>>& items)
+    {
+        std::string text = std::string(getText(174)) + "\r\n\r\n";
+        for (const auto& item : items)
+            text += item.first + " (" + getText(item.second) + ")\r\n";
+        return text;
+    }
+
     sandbox::CleanRegistry registry;
     sandbox::TempDir dir;
+    sandbox::SandboxShellFolders shellFolders{dir.path()}; // the small game's desktop is the shell's
     sandbox::SmallGame game;
     ui::UiDriver driver;
 };
@@ -139,6 +155,93 @@ const RemovalCase kRemovalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UninstallerRemovalTest, ::testing::ValuesIn(kRemovalCases),
                          [](const ::testing::TestParamInfo<RemovalCase>& info) { return info.param.name; });
+
+TEST_F(UninstallerTest, ItemsOutsideTheGamesPlacesAreLeftAndListed)
+{
+    std::string victimFile = dir.file("victim.txt");
+    std::string victimFolder = dir.file("victim");
+    sandbox::writeFile(victimFile, "not the game's");
+    CreateDirectoryA(victimFolder.c_str(), nullptr);
+    appendToLog("file " + victimFile + "\r\nfolder " + victimFolder + "\r\n");
+    expectConfirmation(IDYES);
+    driver.expectBox(getText(170), leftReport({{victimFolder, 188}, {victimFile, 188}}), IDOK);
+    EXPECT_EQ(Uninstall::removeGame(game.folder.c_str()), Uninstall::kItemsLeft);
+    EXPECT_EQ(sandbox::readFile(victimFile), "not the game's");
+    EXPECT_TRUE(sandbox::fileExists(victimFolder));
+    // the game's own items went as before
+    EXPECT_FALSE(sandbox::fileExists(game.folder));
+    EXPECT_FALSE(sandbox::fileExists(game.shortcut));
+    EXPECT_FALSE(sandbox::keyExists(kGameKey));
+}
+
+// A string table like the shipped one with some texts replaced, read from a file in the sandbox.
+void loadStringsWith(const std::string& file, const std::vector<std::pair<int, std::string>>& replaced)
+{
+    std::vector<std::string> texts;
+    for (int id = 0; id < stringCount(); ++id)
+        texts.push_back(getText(id));
+    for (const auto& text : replaced)
+        texts[text.first] = text.second;
+    std::string table;
+    for (const std::string& text : texts)
+        table += text + '\0';
+    auto bigEndian = [](size_t value) {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+        return bytes;
+    };
+    std::string chunk =
+        "TEXT" + bigEndian(table.size()) + table + (table.size() % 2 ? std::string(1, '\0') : "");
+    std::string lang = "FORM" + bigEndian(4 + chunk.size()) + "LANG" + chunk;
+    sandbox::writeFile(file, "FORM" + bigEndian(4 + lang.size()) + "DATA" + lang);
+    freeStrings();
+    readStringsFile(file.c_str());
+}
+
+struct LongTextCase {
+    const char* name;
+    size_t moreLength;   // string 178, the closing line
+    size_t reasonLength; // string 175, "in use"
+    size_t listLength;   // what the list shows of the closing line
+};
+
+class UninstallerLongTextTest : public UninstallerTest, public ::testing::WithParamInterface<LongTextCase> {};
+
+TEST_P(UninstallerLongTextTest, ReportIsCutAtTheEndOfItsList)
+{
+    const LongTextCase& c = GetParam();
+    std::string more(c.moreLength, 'm');
+    std::string reason(c.reasonLength, 'r');
+    loadStringsWith(dir.file("long.iff"), {{178, more}, {175, reason}});
+    std::string used = game.folder + "data\\a.dat";
+    HANDLE held =
+        CreateFileA(used.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    expectConfirmation(IDYES);
+    std::string list =
+        c.listLength == 0
+            ? leftReport({{used, 175}, {game.folder + "data", 176}, {withoutSlash(game.folder), 176}})
+            : std::string(getText(174)) + "\r\n\r\n" + more.substr(0, c.listLength);
+    driver.expect(getText(170), [list](HWND box) {
+        EXPECT_EQ(ui::boxText(box), list);
+        ui::press(box, IDOK);
+    });
+    unsigned live = MemTrack::liveBytes();
+    EXPECT_EQ(Uninstall::removeGame(game.folder.c_str()), Uninstall::kItemsLeft); // no overrun reported
+    EXPECT_EQ(MemTrack::liveBytes(), live);
+    CloseHandle(held);
+}
+
+const LongTextCase kLongTextCases[] = {
+    {"ShortTexts", 10, 6, 0},                   // every line fits
+    {"ClosingLineFillsTheList", 2990, 6, 2990}, // no line fits beside it: the closing line alone
+    {"ClosingLineLongerThanTheList", 5000, 6, 2999},
+    {"ReasonLongerThanTheList", 10, 4000, 10},
+    {"BothLongerThanTheList", 5000, 4000, 2999}, // once wrote the long line past the list's end
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, UninstallerLongTextTest, ::testing::ValuesIn(kLongTextCases),
+                         [](const ::testing::TestParamInfo<LongTextCase>& info) { return info.param.name; });
 
 TEST_F(UninstallerTest, NoAtTheConfirmationChangesNothing)
 {

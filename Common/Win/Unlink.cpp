@@ -1,0 +1,117 @@
+#include "Unlink.h"
+
+#include <cstring>
+
+namespace {
+
+// FILE_INFO_BY_HANDLE_CLASS values and their NT counterparts (the headers of this build's
+// Windows version do not declare them).
+constexpr int kBasicInfo = 0;
+constexpr int kDispositionInfo = 4;
+constexpr int kNtBasicInformation = 4;
+constexpr int kNtDispositionInformation = 13;
+
+struct BasicInfo {
+    LARGE_INTEGER creationTime; // zero: unchanged
+    LARGE_INTEGER lastAccessTime;
+    LARGE_INTEGER lastWriteTime;
+    LARGE_INTEGER changeTime;
+    DWORD attributes;
+};
+
+static_assert(sizeof(BasicInfo) == 40, "the layout of FILE_BASIC_INFO");
+
+struct DispositionInfo {
+    BOOLEAN deleteFile;
+};
+
+struct IoStatus {
+    LONG status;
+    ULONG_PTR information;
+};
+
+using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+using SetInformationFunction = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+using NtSetInformationFunction = LONG(WINAPI*)(HANDLE, IoStatus*, PVOID, ULONG, int);
+using NtStatusToErrorFunction = ULONG(WINAPI*)(LONG);
+
+template <class Function> Function lookUp(const char* module, const char* name)
+{
+    HMODULE loaded = GetModuleHandleA(module);
+    return loaded ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(loaded, name)))
+                  : nullptr;
+}
+
+// The same change through ntdll, for systems older than SetFileInformationByHandle.
+bool setInformationNt(HANDLE handle, int ntClass, void* data, DWORD size)
+{
+    static const auto set = lookUp<NtSetInformationFunction>("ntdll.dll", "NtSetInformationFile");
+    static const auto toError = lookUp<NtStatusToErrorFunction>("ntdll.dll", "RtlNtStatusToDosError");
+    if (!set || !toError) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return false;
+    }
+    IoStatus io = {};
+    LONG status = set(handle, &io, data, size, ntClass);
+    if (status >= 0)
+        return true;
+    SetLastError(toError(status));
+    return false;
+}
+
+bool setInformation(HANDLE handle, int infoClass, int ntClass, void* data, DWORD size)
+{
+    static const auto set = lookUp<SetInformationFunction>("kernel32.dll", "SetFileInformationByHandle");
+    return set ? set(handle, infoClass, data, size) != 0 : setInformationNt(handle, ntClass, data, size);
+}
+
+FinalPathFunction finalPathFunction()
+{
+    static const auto function = lookUp<FinalPathFunction>("kernel32.dll", "GetFinalPathNameByHandleA");
+    return function;
+}
+
+} // namespace
+
+namespace Unlink {
+
+HANDLE open(const char* path)
+{
+    return CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool finalPathKnown()
+{
+    return finalPathFunction() != nullptr;
+}
+
+bool finalPath(HANDLE handle, char* path, size_t capacity)
+{
+    FinalPathFunction function = finalPathFunction();
+    if (!function || capacity == 0)
+        return false;
+    DWORD length = function(handle, path, static_cast<DWORD>(capacity), 0); // normalised, drive letter
+    if (length == 0 || length >= capacity)
+        return false;
+    constexpr char kPrefix[] = "\\\\?\\";
+    if (strncmp(path, kPrefix, sizeof kPrefix - 1) == 0)
+        memmove(path, path + sizeof kPrefix - 1, length - (sizeof kPrefix - 1) + 1);
+    return true;
+}
+
+bool remove(HANDLE handle, DWORD attributes)
+{
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        BasicInfo basic = {};
+        basic.attributes = (attributes & ~FILE_ATTRIBUTE_READONLY) ? attributes & ~FILE_ATTRIBUTE_READONLY
+                                                                   : FILE_ATTRIBUTE_NORMAL;
+        setInformation(handle, kBasicInfo, kNtBasicInformation, &basic, sizeof basic);
+    }
+    DispositionInfo disposition = {TRUE};
+    return setInformation(handle, kDispositionInfo, kNtDispositionInformation, &disposition,
+                          sizeof disposition);
+}
+
+} // namespace Unlink

@@ -4,6 +4,7 @@
 #include "Handles.h"
 #include "MsgBox.h"
 #include "StrTable.h"
+#include "XferMsg.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -297,6 +298,11 @@ bool ListProgress::written(uint32_t bytes)
 {
     addBytes(bytes);
     return !cancelled(); // the player stopped the install: the files in hand are left
+}
+
+void ListProgress::failed(const char* source)
+{
+    FileTransfer::reportFailedCopy(source);
 }
 
 int ListProgress::finish()

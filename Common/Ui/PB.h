@@ -43,6 +43,8 @@ class ListProgress : public CopyQueue::Progress {
     bool starting(const ConfigEntry* entry) override;
     bool written(uint32_t bytes) override;
     void finished(const ConfigEntry*) override { ++done_; }
+    // Shows the message of the failed copy.
+    void failed(const char* source) override;
     // The files counted, this list's included.
     int finish();
 

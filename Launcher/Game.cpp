@@ -275,21 +275,12 @@ struct CopyStage {
     bool recorded = false;
 };
 
-// One list copied under the progress dialog; counter runs on across the lists.
-bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter)
-{
-    PB::ListProgress progress(counter);
-    bool copied = list.copyAll(sourceRoot, targetFolder, progress);
-    counter = progress.finish();
-    return copied;
-}
-
 void runCopyStage(void* context)
 {
     CopyStage& stage = *static_cast<CopyStage*>(context);
-    bool gameCopied = copyList(stage.gameList, stage.gameRoot, g_state.chosenDirectory, stage.counter);
-    bool programsCopied =
-        !PB::cancelled() && copyList(stage.programList, stage.programRoot, stage.groupPath, stage.counter);
+    bool gameCopied = PB::copyList(stage.gameList, stage.gameRoot, g_state.chosenDirectory, stage.counter);
+    bool programsCopied = !PB::cancelled() &&
+                          PB::copyList(stage.programList, stage.programRoot, stage.groupPath, stage.counter);
     stage.copied = gameCopied && programsCopied && !PB::cancelled();
     if (!stage.copied)
         return;

@@ -1,5 +1,6 @@
 #include "PB.h"
 
+#include "CfgParsr.h"
 #include "FileIo.h"
 #include "Handles.h"
 #include "MsgBox.h"
@@ -303,6 +304,16 @@ bool ListProgress::written(uint32_t bytes)
 void ListProgress::failed(const char* source)
 {
     FileTransfer::reportFailedCopy(source);
+}
+
+bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter)
+{
+    if (!list.hasRoom(targetFolder))
+        return false;
+    ListProgress progress(counter);
+    bool copied = list.copyEntries(sourceRoot, targetFolder, progress);
+    counter = progress.finish();
+    return copied;
 }
 
 int ListProgress::finish()

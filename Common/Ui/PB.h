@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class ConfigParser;
+
 namespace PB {
 
 void run(HINSTANCE instance, HWND parent);
@@ -30,6 +32,11 @@ void offerCancel();
 bool cancelled();
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 HWND window();
+
+// One install list copied as an install copies it: the room check, then the copy with its
+// progress in this dialog; counter runs on across the lists and is left alone when there is no
+// room.
+bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter);
 
 // The status line and bar during the copy of one install list: the bar counts the bytes written,
 // chunk by chunk, and Cancel stops the copy. On the dialog's own thread every status repaints

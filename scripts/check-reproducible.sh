@@ -50,8 +50,9 @@ compare() {
     differ=$((differ + 1))
     local count
     count=$(cmp -l "$first/$name" "$second/$name" 2>/dev/null | wc -l || true)
-    echo "DIFFERS: $name ($count bytes; sizes $(stat -c %s "$first/$name") and $(stat -c %s "$second/$name"))"
-    cmp -l "$first/$name" "$second/$name" 2>&1 | head -n 5 | sed 's/^/  offset, octal bytes: /'
+    echo "DIFFERS: $name: $count bytes differ, sizes $(stat -c %s "$first/$name") and" \
+         "$(stat -c %s "$second/$name"); the first (offset from 1, octal bytes):"
+    { cmp -l "$first/$name" "$second/$name" 2>&1 || true; } | head -n 5 | sed 's/^/   /' || true
 }
 for product in "${products[@]}"; do
     compare "$product"

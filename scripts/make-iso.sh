@@ -14,5 +14,14 @@ disc=$1
 iso=$2
 "${DISC_CHECK:-$BUILD/host/disccheck/disccheck}" --quiet "$disc"
 rm -f "$iso"
-xorriso -as mkisofs -quiet -J -joliet-long -r -V ASHKELD_1 -o "$iso" "$disc"
+# Every date in the image (the volume's, every file's and folder's) is the time of the commit, or
+# SOURCE_DATE_EPOCH when set, so the same sources give the same image whenever they are built.
+# Outside a git checkout the date is fixed.
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+    SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 946684800)
+fi
+export SOURCE_DATE_EPOCH
+date=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y%m%d%H%M%S00)
+xorriso -as mkisofs -quiet -J -joliet-long -r -V ASHKELD_1 --modification-date="$date" \
+    --set_all_file_dates "$date" -o "$iso" "$disc"
 echo "make-iso: $iso ($(($(stat -c %s "$iso") / 1048576)) MiB)"

@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <cstdlib>
+#include <mutex>
 #endif
 
 namespace {
@@ -156,8 +157,8 @@ TrackerState& state()
 }
 
 // One thread copies files while another runs the dialogs, so the tracker's lists and table are
-// changed under one lock. A critical section lets its thread enter again (a fatal report raised
-// while it is held). The native builds (fuzzers, the disc checker) run on one thread.
+// changed under one lock, which its thread may enter again (a fatal report raised while it is
+// held): a critical section, or on the host a recursive mutex.
 #ifdef _WIN32
 CRITICAL_SECTION& trackerSection()
 {
@@ -176,8 +177,19 @@ void unlockTracker()
     LeaveCriticalSection(&trackerSection());
 }
 #else
-void lockTracker() {}
-void unlockTracker() {}
+std::recursive_mutex& trackerMutex()
+{
+    static std::recursive_mutex shared;
+    return shared;
+}
+void lockTracker()
+{
+    trackerMutex().lock();
+}
+void unlockTracker()
+{
+    trackerMutex().unlock();
+}
 #endif
 
 class TrackerLock {

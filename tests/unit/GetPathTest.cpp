@@ -4,6 +4,7 @@
 #include "MemTrack.h"
 #include "Program.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -15,21 +16,16 @@
 
 namespace {
 
-class GetPathTest : public ::testing::Test {
+class GetPathTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
+        StartupTest::SetUp();
         strcpy(output, "untouched");
     }
     void TearDown() override
     {
-        freeStrings();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     bool run(const std::string& initial)

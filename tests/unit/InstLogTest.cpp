@@ -11,6 +11,7 @@
 #include "RegGame.h"
 #include "Removal.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "XferMsg.h"
@@ -32,16 +33,11 @@ std::string withoutSlash(const std::string& folder)
     return folder.substr(0, folder.size() - 1);
 }
 
-class InstLogTest : public ::testing::Test {
+class InstLogTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
-        RegGame::resetToDefaults();
+        StartupTest::SetUp();
         game = dir.file("Games\\Ashkeld\\");
         CreateDirectoryA(dir.file("Games").c_str(), nullptr); // there before: never the install's
         sandbox::writeFile(dir.file("disc\\a.dat"), "aaa");
@@ -50,9 +46,7 @@ class InstLogTest : public ::testing::Test {
     void TearDown() override
     {
         InstallLog::end();
-        RegGame::releaseRecord();
-        freeStrings();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     std::string log() const { return sandbox::readFile(game + "install.log"); }

@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -49,16 +50,11 @@ TEST(FormatBytesTest, GroupsOfThreeDigits)
     }
 }
 
-class InstallOptionsTest : public ::testing::Test {
+class InstallOptionsTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
-        RegGame::resetToDefaults();
+        StartupTest::SetUp();
         RemoveDirectoryA("C:\\GaMeS");
         setDiskFreeSpaceFunction(fakeFreeSpace);
         Game::State& game = Game::state();
@@ -75,9 +71,7 @@ class InstallOptionsTest : public ::testing::Test {
         setDiskFreeSpaceFunction(nullptr);
         MT_FREE(Game::state().chosenDirectory);
         Game::state().chosenDirectory = nullptr;
-        RegGame::releaseRecord();
-        freeStrings();
-        HwndStack::destroy();
+        StartupTest::TearDown();
         RemoveDirectoryA("C:\\GaMeS");
     }
 

@@ -17,6 +17,7 @@
 #include "Program.h"
 #include "RegGame.h"
 #include "Translate.h"
+#include "Startup.h"
 #include "UiDriver.h"
 #include "Video.h"
 #include "resource.h"
@@ -181,17 +182,11 @@ void PrintTo(const DialogCase& dialog, std::ostream* out)
     *out << dialog.name;
 }
 
-class KeyboardTest : public ::testing::TestWithParam<DialogCase> {
+class KeyboardTest : public StartupFixture<::testing::TestWithParam<DialogCase>> {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        setAppInstance(GetModuleHandleA(nullptr));
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
-        RegGame::resetToDefaults();
+        StartupFixture::SetUp();
         Game::State& game = Game::state();
         game.chosenDirectory = static_cast<char*>(MT_ALLOC(Game::kDirectoryBufferSize));
         game.chosenDirectory[0] = '\0';
@@ -200,9 +195,7 @@ class KeyboardTest : public ::testing::TestWithParam<DialogCase> {
     {
         MT_FREE(Game::state().chosenDirectory);
         Game::state().chosenDirectory = nullptr;
-        RegGame::releaseRecord();
-        freeStrings();
-        HwndStack::destroy();
+        StartupFixture::TearDown();
     }
 
     // Runs the dialog and the checks on it, then closes it with Cancel.

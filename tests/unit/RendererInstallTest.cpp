@@ -10,6 +10,7 @@
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -88,17 +89,11 @@ DWORD savedNumber(const char* name)
     return value;
 }
 
-class RendererInstallTest : public ::testing::Test {
+class RendererInstallTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        setAppInstance(GetModuleHandleA(nullptr));
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
-        RegGame::resetToDefaults();
+        StartupTest::SetUp();
         sandbox::clearCdDrives();
         g_shellRoot = dir.path();
         Game::setShellFolderFunction(fakeShellFolder);
@@ -110,9 +105,7 @@ class RendererInstallTest : public ::testing::Test {
         Launcher::resetServices();
         Game::setShellFolderFunction(nullptr);
         sandbox::clearCdDrives();
-        RegGame::releaseRecord();
-        freeStrings();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     // The demo disc's minimum installation on m:, as all three sizes, with or without the

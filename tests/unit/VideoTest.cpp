@@ -11,6 +11,7 @@
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -153,17 +154,11 @@ class RendererFolder {
     std::string path_;
 };
 
-class VideoTest : public ::testing::Test {
+class VideoTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        setAppInstance(GetModuleHandleA(nullptr));
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
-        RegGame::resetToDefaults();
+        StartupTest::SetUp();
         RegGame::setInstallDirectory(dir.path().c_str());
         resetProbeState();
     }
@@ -171,9 +166,7 @@ class VideoTest : public ::testing::Test {
     {
         releaseRenderers();
         resetProbeState();
-        RegGame::releaseRecord();
-        freeStrings();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     static std::string recordedCard() { return RegGame::record().videoCardDescription; }
@@ -195,26 +188,18 @@ class VideoTest : public ::testing::Test {
 
 // Death tests share one fixed folder that the parent removes: the child process dies before
 // any clean-up of its own.
-class VideoDeathTest : public ::testing::Test {
+class VideoDeathTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        setAppInstance(GetModuleHandleA(nullptr));
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
-        RegGame::resetToDefaults();
+        StartupTest::SetUp();
         CreateDirectoryA(path_.c_str(), nullptr);
         RegGame::setInstallDirectory(path_.c_str());
     }
     void TearDown() override
     {
         sandbox::removeTree(path_);
-        RegGame::releaseRecord();
-        freeStrings();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     static std::string fixedFolder()

@@ -1,8 +1,7 @@
 #include "FileIo.h"
 
 #include "MemTrack.h"
-#include "Sandbox.h"
-#include "UiDriver.h"
+#include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 export WINEPREFIX=${WINEPREFIX:-$BUILD/wine-run}
+wine_cleanup_on_exit "$WINEPREFIX"
 export HOME=$HOME_FOR_WINE
 unset DISPLAY
 shots=$BUILD/screenshots
@@ -76,6 +77,5 @@ echo "run: registry record and uninstall entry:"
 wineserver -p
 wine reg query 'HKLM\Software\Brightmoor\Talvorn Ashkeld OEM' </dev/null 2>/dev/null | sed 's/^/  /' || true
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Talvorn Ashkeld OEM' </dev/null 2>/dev/null | sed 's/^/  /' || true
-wineserver -k || true
 test -s "$shots/main.png"
 exit $status

@@ -2,8 +2,9 @@
 # (the list <target>_TESTS). Adds one test "<target>:<Suite>" per suite, which runs all of the
 # suite's cases in one Wine process, and makes every case wait for its suite and report its
 # result from there. A case whose suite is not part of the run (ctest -R Suite.Case) runs on its
-# own. The caller sets SUITE_TARGET, SUITE_PROGRAM, SUITE_RESULTS, SUITE_RUNNER and
-# SUITE_PROPERTIES (for the suite tests).
+# own. The suites run in the order the programs list them, also under ctest -j (SUITE_BEFORE is
+# the suite test added last). The caller sets SUITE_TARGET, SUITE_PROGRAM, SUITE_RESULTS,
+# SUITE_RUNNER and SUITE_PROPERTIES (for the suite tests).
 
 string(RANDOM LENGTH 12 suite_run)
 string(TIMESTAMP suite_started "%Y%m%d%H%M%S")
@@ -17,7 +18,8 @@ foreach(case_test IN LISTS ${SUITE_TARGET}_TESTS)
         list(APPEND suite_added "${suite}")
         add_test("${suite_test}" bash "${SUITE_RUNNER}" suite "${SUITE_RESULTS}" "${SUITE_PROGRAM}" "${suite}")
         set_tests_properties("${suite_test}" PROPERTIES ${SUITE_PROPERTIES} LABELS suite
-                             ENVIRONMENT "${suite_environment}")
+                             ENVIRONMENT "${suite_environment}" DEPENDS "${SUITE_BEFORE}")
+        set(SUITE_BEFORE "${suite_test}")
     endif()
     set_tests_properties("${case_test}" PROPERTIES DEPENDS "${suite_test}" LABELS case
                          ENVIRONMENT "${suite_environment}")

@@ -3,7 +3,8 @@
 #   run-gtest.sh suite RESULTS PROGRAM SUITE
 #       runs every case of SUITE in one process and keeps, in the folder RESULTS, the suite's
 #       log (SUITE.log), GoogleTest's XML report (SUITE.xml) and each case's output and result
-#       (cases/SUITE.CASE.out and .status); "/" in names becomes "%"
+#       (cases/SUITE.CASE.out and .status); "/" in names becomes "%". When no case ends within
+#       120 s (ASHKELD_CASE_LIMIT), the process is stopped
 #   run-gtest.sh PROGRAM ARGUMENTS...
 #       how CTest starts a program (its emulator): lists the cases, or runs one case. A case whose
 #       suite ran in this CTest run (ASHKELD_TEST_RUN and ASHKELD_TEST_RESULTS, set by CTest)
@@ -12,7 +13,7 @@
 #       keeps the prefix's desktop open for the run, or lets it go
 set -uo pipefail
 
-suite_limit=${ASHKELD_SUITE_LIMIT:-840} # seconds for one suite's process, below CTest's timeout
+case_limit=${ASHKELD_CASE_LIMIT:-120} # seconds one case of a suite may take, as CTest allows a lone case
 
 file_name() {
     printf '%s' "${1//\//%}"
@@ -45,19 +46,48 @@ split_cases() {
     '
 }
 
+# Ends the suite's process PID once no case has ended or started for case_limit seconds, and
+# leaves the file STOPPED behind.
+watch_cases() {
+    local log=$1 pid=$2 stopped=$3 seen=-1 since=$SECONDS count
+    while kill -0 "$pid" 2>/dev/null; do
+        count=$(grep -c '^\[ *[A-Z]* *\]' "$log")
+        if ((count != seen)); then
+            seen=$count
+            since=$SECONDS
+        elif ((SECONDS - since > case_limit)); then
+            touch "$stopped"
+            kill "$pid"
+            sleep 5
+            kill -9 "$pid" 2>/dev/null
+            return
+        fi
+        sleep 1
+    done
+}
+
 run_suite() {
     local results=$1 program=$2 suite=$3
-    local name log status
+    local name log status program_pid watcher
     name=$(file_name "$suite")
     log=$results/$name.log
     mkdir -p "$results/cases"
     rm -f "$results/$name".* "$results/cases/$name".*
     # Output into a file, never a pipe: programs a test leaves running would keep a pipe open.
-    timeout -k 10 "$suite_limit" wine "$program" "--gtest_filter=$suite.*" \
-        "--gtest_output=xml:Z:${results//\//\\}\\$name.xml" </dev/null >"$log.raw" 2>&1
+    wine "$program" "--gtest_filter=$suite.*" "--gtest_output=xml:Z:${results//\//\\}\\$name.xml" \
+        </dev/null >"$log.raw" 2>&1 &
+    program_pid=$!
+    watch_cases "$log.raw" $program_pid "$log.stopped" </dev/null >/dev/null 2>&1 &
+    watcher=$!
+    wait $program_pid
     status=$?
+    kill $watcher 2>/dev/null
+    wait $watcher 2>/dev/null
     tr -d '\r' <"$log.raw" >"$log" && rm -f "$log.raw"
-    ((status == 124)) && echo "run-gtest: the suite's process was stopped after $suite_limit s" >>"$log"
+    if [[ -f $log.stopped ]]; then
+        echo "run-gtest: stopped, no case ended within $case_limit s" >>"$log"
+        rm -f "$log.stopped"
+    fi
     split_cases "$results/cases" <"$log"
     printf '%s\n' "${ASHKELD_TEST_RUN:-}" >"$results/$name.run"
     cat "$log"

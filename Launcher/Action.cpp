@@ -1,12 +1,9 @@
 #include "Action.h"
 
 #include "Elevate.h"
-#include "Launcher.h"
 #include "MsgBox.h"
 #include "RegGame.h"
 #include "Translate.h"
-
-#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -156,7 +153,11 @@ void reloadRecord()
         RegGame::setSourceDrive(drive); // nothing recorded: this run's drive stays
 }
 
-void recordCard(const Action::Request& request)
+} // namespace
+
+namespace Action {
+
+void recordCard(const Request& request)
 {
     RegGame::setVideoCardDescription(request.description);
     RegGame::setVideoCardNumber(request.cardNumber);
@@ -164,10 +165,6 @@ void recordCard(const Action::Request& request)
     RegGame::setVideoCardMinorVersion(request.minorVersion);
     RegGame::save();
 }
-
-} // namespace
-
-namespace Action {
 
 Parsed parse(const char* commandLine, Request& request)
 {
@@ -198,16 +195,6 @@ bool format(const Request& request, char* buffer, size_t capacity)
     snprintf(text, sizeof text, " /card:%ld,%ld,%ld,", static_cast<long>(request.cardNumber),
              static_cast<long>(request.majorVersion), static_cast<long>(request.minorVersion));
     return append(buffer, capacity, used, text) && appendHex(buffer, capacity, used, request.description);
-}
-
-void run(const Request& request)
-{
-    if (request.kind == Kind::videoCard) {
-        recordCard(request);
-        return;
-    }
-    InitCommonControls(); // the progress bar of the install
-    Launcher::installRoad();
 }
 
 void askElevatedCopy(Request request, HWND owner)

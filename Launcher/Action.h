@@ -6,13 +6,14 @@
 //   /action:videocard /parent:1234 /drive:E /card:2,3,1,566F6F646F6F32
 // The card's description is written in hexadecimal, so no text of a library can break the line.
 #pragma once
-#include "Video.h"
-
 #include <windows.h>
 
 #include <cstdint>
 
 namespace Action {
+
+// Room for a card's description, terminator included: the longest text the Video Card dialog reads.
+constexpr size_t kDescriptionSize = 512;
 
 enum class Kind { install, videoCard };
 enum class Parsed { notAnAction, request, malformed };
@@ -24,18 +25,18 @@ struct Request {
     int32_t cardNumber = 0;
     int32_t majorVersion = 0;
     int32_t minorVersion = 0;
-    char description[Video::kCardTextSize] = "";
+    char description[kDescriptionSize] = "";
 };
 
 // Room for the longest command line of a request, terminator included.
-constexpr size_t kCommandLineSize = 96 + 2 * Video::kCardTextSize;
+constexpr size_t kCommandLineSize = 96 + 2 * kDescriptionSize;
 
 Parsed parse(const char* commandLine, Request& request);
 // False when the request does not fit (a description longer than the box holds).
 bool format(const Request& request, char* buffer, size_t capacity);
 
-// In the elevated copy: does the action; the source drive is applied already.
-void run(const Request& request);
+// In the elevated copy for a video card: records the card, as the Video Card dialog's OK does.
+void recordCard(const Request& request);
 
 // In the launcher without administrator rights: has an elevated copy do the action while owner
 // waits, then reads the game record the copy left. A refusal of the rights changes nothing and

@@ -37,7 +37,14 @@ constexpr int kCancelledInstallString = 165;
 constexpr size_t kSourcePathSize = 256;
 const LPCSTR kWaitCursor = MAKEINTRESOURCEA(32514); // the system's IDC_WAIT
 
-Game::State g_state;
+Game::State proposingState()
+{
+    Game::State state;
+    state.proposeDirectory = Game::findDefaultInstallDirectory;
+    return state;
+}
+
+Game::State g_state = proposingState();
 
 bool isGamesFolder(const WIN32_FIND_DATAA& found)
 {
@@ -109,7 +116,7 @@ bool measureInstallSizes(ConfigParser& list)
 bool runOptionsDialog()
 {
     INT_PTR result = DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), HwndStack::top(),
-                                     installOptionsProc, 0);
+                                     installOptionsProc, reinterpret_cast<LPARAM>(&g_state));
     if (result == -1)
         fatalError("(GAME (1)) Game::install !create dialogbox (result == %d)", static_cast<int>(result));
     return result == 1;
@@ -268,21 +275,12 @@ struct CopyStage {
     bool recorded = false;
 };
 
-// One list copied under the progress dialog; counter runs on across the lists.
-bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter)
-{
-    PB::ListProgress progress(counter);
-    bool copied = list.copyAll(sourceRoot, targetFolder, progress);
-    counter = progress.finish();
-    return copied;
-}
-
 void runCopyStage(void* context)
 {
     CopyStage& stage = *static_cast<CopyStage*>(context);
-    bool gameCopied = copyList(stage.gameList, stage.gameRoot, g_state.chosenDirectory, stage.counter);
-    bool programsCopied =
-        !PB::cancelled() && copyList(stage.programList, stage.programRoot, stage.groupPath, stage.counter);
+    bool gameCopied = PB::copyList(stage.gameList, stage.gameRoot, g_state.chosenDirectory, stage.counter);
+    bool programsCopied = !PB::cancelled() &&
+                          PB::copyList(stage.programList, stage.programRoot, stage.groupPath, stage.counter);
     stage.copied = gameCopied && programsCopied && !PB::cancelled();
     if (!stage.copied)
         return;

@@ -1,22 +1,18 @@
 // The install sequence and starting the installed game.
 #pragma once
+#include "InstOpts.h"
+
 #include <windows.h>
 
 #include <cstdint>
 
 namespace Game {
 
-constexpr int kDirectoryBufferSize = 51200;
-constexpr int kSizeCount = 3;
+constexpr int kDirectoryBufferSize = kChosenDirectorySize;
+constexpr int kSizeCount = kInstallSizeCount;
 
-// Shared with the install options dialog while an install runs.
-struct State {
-    char* chosenDirectory = nullptr;
-    uint64_t installSizes[kSizeCount] = {};
-    int sizeIndex = 0;
-    bool desktopIcon = false;
-    HWND optionsWindow = nullptr;
-};
+// Handed to the install options dialog while an install runs.
+using State = InstallChoice;
 
 State& state();
 

@@ -1,7 +1,6 @@
 #include "InstOpts.h"
 
 #include "AppInst.h"
-#include "Game.h"
 #include "GetPath.h"
 #include "MemTrack.h"
 #include "Misc.h"
@@ -16,10 +15,10 @@
 
 namespace {
 
-constexpr int kSizeButtons[Game::kSizeCount] = {IDC_OPT_MINIMUM, IDC_OPT_MEDIUM, IDC_OPT_FULL};
-constexpr int kSizeTexts[Game::kSizeCount] = {IDC_OPT_MINIMUM_BYTES, IDC_OPT_MEDIUM_BYTES,
-                                              IDC_OPT_FULL_BYTES};
-constexpr int kSizeDescriptions[Game::kSizeCount] = {146, 147, 148};
+constexpr int kSizeButtons[kInstallSizeCount] = {IDC_OPT_MINIMUM, IDC_OPT_MEDIUM, IDC_OPT_FULL};
+constexpr int kSizeTexts[kInstallSizeCount] = {IDC_OPT_MINIMUM_BYTES, IDC_OPT_MEDIUM_BYTES,
+                                               IDC_OPT_FULL_BYTES};
+constexpr int kSizeDescriptions[kInstallSizeCount] = {146, 147, 148};
 
 struct TextOfControl {
     int control;
@@ -41,7 +40,7 @@ constexpr TextOfControl kTexts[] = {
 
 int selectedSize(HWND dialog)
 {
-    for (int i = Game::kSizeCount - 1; i > 0; --i)
+    for (int i = kInstallSizeCount - 1; i > 0; --i)
         if (IsDlgButtonChecked(dialog, kSizeButtons[i]) == BST_CHECKED)
             return i;
     return 0;
@@ -49,7 +48,7 @@ int selectedSize(HWND dialog)
 
 void selectSize(HWND dialog, int size)
 {
-    for (int i = 0; i < Game::kSizeCount; ++i)
+    for (int i = 0; i < kInstallSizeCount; ++i)
         CheckDlgButton(dialog, kSizeButtons[i], i == size ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemTextA(dialog, IDC_OPT_DESCRIPTION, getText(kSizeDescriptions[size]));
 }
@@ -62,9 +61,14 @@ void setBytes(HWND dialog, int control, uint64_t value, const char* unit)
     SetDlgItemTextA(dialog, control, text);
 }
 
+InstallChoice& choiceOf(HWND dialog)
+{
+    return *reinterpret_cast<InstallChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
 void refresh(HWND dialog)
 {
-    Game::State& game = Game::state();
+    InstallChoice& game = choiceOf(dialog);
     SetDlgItemTextA(dialog, IDC_OPT_DIRECTORY, game.chosenDirectory);
     uint64_t freeBytes = 0;
     if (!getFreeSpace(game.chosenDirectory, freeBytes))
@@ -73,16 +77,16 @@ void refresh(HWND dialog)
     setBytes(dialog, IDC_OPT_AVAILABLE, freeBytes, "");
 }
 
-void onInitDialog(HWND dialog)
+void onInitDialog(HWND dialog, InstallChoice& game)
 {
-    Game::State& game = Game::state();
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&game));
     game.optionsWindow = dialog;
     SetWindowTextA(dialog, getText(82));
     for (const TextOfControl& t : kTexts)
         SetDlgItemTextA(dialog, t.control, getText(t.string));
-    Game::findDefaultInstallDirectory(game.chosenDirectory, Game::kDirectoryBufferSize);
+    game.proposeDirectory(game.chosenDirectory, kChosenDirectorySize);
     SetDlgItemTextA(dialog, IDC_OPT_DIRECTORY, game.chosenDirectory);
-    for (int i = 0; i < Game::kSizeCount; ++i)
+    for (int i = 0; i < kInstallSizeCount; ++i)
         setBytes(dialog, kSizeTexts[i], game.installSizes[i], getText(39));
     selectSize(dialog, 2);
     refresh(dialog);
@@ -112,7 +116,7 @@ void changeDirectory(HWND dialog)
     char chosen[kGetPathBufferSize];
     if (!GetPath(appInstance(), dialog, start, chosen))
         return;
-    snprintf(Game::state().chosenDirectory, Game::kDirectoryBufferSize, "%s", chosen);
+    snprintf(choiceOf(dialog).chosenDirectory, kChosenDirectorySize, "%s", chosen);
     refresh(dialog);
 }
 
@@ -141,9 +145,8 @@ class CurrentFolderKept {
 
 // Checks the chosen directory: its drive must exist; a missing directory needs a Yes. The check
 // moves to the directory's drive and folder for its own time only.
-bool directoryAccepted()
+bool directoryAccepted(const char* directory)
 {
-    const char* directory = Game::state().chosenDirectory;
     CurrentFolderKept kept;
     if (_chdrive(toupper(static_cast<unsigned char>(directory[0])) - 64) != 0) {
         char root[8];
@@ -169,10 +172,10 @@ void onCommand(HWND dialog, int id)
         changeDirectory(dialog);
         break;
     case IDC_OPT_INSTALL:
-        if (!directoryAccepted())
+        if (!directoryAccepted(choiceOf(dialog).chosenDirectory))
             break;
-        Game::state().sizeIndex = selectedSize(dialog);
-        Game::state().desktopIcon = IsDlgButtonChecked(dialog, IDC_OPT_DESKTOP_ICON) == BST_CHECKED;
+        choiceOf(dialog).sizeIndex = selectedSize(dialog);
+        choiceOf(dialog).desktopIcon = IsDlgButtonChecked(dialog, IDC_OPT_DESKTOP_ICON) == BST_CHECKED;
         EndDialog(dialog, 1);
         break;
     case IDCANCEL:
@@ -198,11 +201,11 @@ void formatBytes(uint64_t value, char* buffer)
     *out = '\0';
 }
 
-INT_PTR CALLBACK installOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK installOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
-        onInitDialog(dialog);
+        onInitDialog(dialog, *reinterpret_cast<InstallChoice*>(lParam));
         return FALSE;
     case WM_COMMAND:
         onCommand(dialog, LOWORD(wParam));

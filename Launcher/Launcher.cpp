@@ -101,14 +101,6 @@ void restorePictureFrame()
                  frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void paintDialog(HWND dialog)
-{
-    {
-        PaintScope paint(dialog);
-    }
-    SetFocus(dialog);
-}
-
 void activate(HWND dialog, WPARAM wParam)
 {
     if (LOWORD(wParam) != WA_ACTIVE)
@@ -223,7 +215,7 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         command(LOWORD(wParam));
         return FALSE;
     case WM_PAINT:
-        paintDialog(dialog);
+        Picture::paintDialog(dialog);
         return TRUE;
     case WM_ACTIVATE:
         activate(dialog, wParam);

@@ -3,6 +3,7 @@
 // the chosen one is recorded in the game record for the game to read. The automatic pick after
 // an installation and the Video Card Selection dialog both build on it.
 #pragma once
+#include "Action.h"
 #include "GlApi.h"
 
 #include <windows.h>
@@ -25,7 +26,7 @@ namespace Video {
 // matched file name: a longer name is skipped.
 constexpr const char* kLibraryPattern = "gl_*.dll";
 constexpr int kFileNameRoom = 63;
-constexpr int kCardTextSize = 512; // the combo box text read on OK, terminator included
+constexpr int kCardTextSize = static_cast<int>(Action::kDescriptionSize); // the combo box text read on OK
 
 // Probes one library. True when it is usable; then description receives an owned copy of its
 // text and the three numbers are filled. A missing entry point is fatal.

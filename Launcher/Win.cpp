@@ -3,6 +3,7 @@
 #include "Action.h"
 #include "AppInst.h"
 #include "Elevate.h"
+#include "Handles.h"
 #include "HwndStck.h"
 #include "InsertCd.h"
 #include "Launcher.h"
@@ -11,6 +12,8 @@
 #include "RegGame.h"
 #include "SuiteMtx.h"
 #include "Translate.h"
+
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +25,7 @@ constexpr int kDeclinedText = 189;
 constexpr int kDeclinedCaption = 190;
 constexpr int kBadRequestExitCode = 2;
 
-HANDLE g_launcherMutex = nullptr;
+HeldMutex g_launcherMutex;
 
 bool isAsciiLetter(char c)
 {
@@ -56,7 +59,7 @@ int runAction(const Action::Request& request)
 {
     if (request.drive)
         RegGame::setSourceDrive(request.drive);
-    Action::run(request);
+    doAction(request);
     releaseLauncherGuard();
     return shutDown();
 }
@@ -87,8 +90,18 @@ bool takeLauncherGuard(const Action::Request* request)
         return !suiteProgramRuns(others, 2);
     }
     const int excluded[] = {kDirectXInstallerMutexIndex};
-    g_launcherMutex = lockProgramMutex(kLauncherMutexIndex, excluded, 1, false);
-    return g_launcherMutex != nullptr;
+    g_launcherMutex.reset(lockProgramMutex(kLauncherMutexIndex, excluded, 1, false));
+    return g_launcherMutex.get() != nullptr;
+}
+
+void doAction(const Action::Request& request)
+{
+    if (request.kind == Action::Kind::videoCard) {
+        Action::recordCard(request);
+        return;
+    }
+    InitCommonControls(); // the progress bar of the install
+    Launcher::installRoad();
 }
 
 // The uninstaller asks for administrator rights by its manifest, so the shell starts it: from the
@@ -106,11 +119,7 @@ void startUninstaller(const char* path)
 
 void releaseLauncherGuard()
 {
-    if (!g_launcherMutex)
-        return;
-    ReleaseMutex(g_launcherMutex);
-    CloseHandle(g_launcherMutex);
-    g_launcherMutex = nullptr;
+    g_launcherMutex.reset();
 }
 
 void applyCommandLineDrive(const char* commandLine)

@@ -19,6 +19,9 @@ void applyCommandLineDrive(const char* commandLine);
 bool takeLauncherGuard(const Action::Request* request);
 void releaseLauncherGuard();
 
+// Does the action this elevated copy was started for; the source drive is applied already.
+void doAction(const Action::Request& request);
+
 // Starts the uninstaller through the shell, which asks for the administrator rights it requires:
 // from the install directory, without arguments, not waited for. A failure is said in a message.
 void startUninstaller(const char* path);

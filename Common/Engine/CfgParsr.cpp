@@ -120,7 +120,13 @@ bool ConfigParser::hasRoom(const char* targetFolder) const
 
 bool ConfigParser::copyAll(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress)
 {
-    return hasRoom(targetFolder) && CopyQueue::copyAll(head, sourceRoot, targetFolder, progress);
+    return hasRoom(targetFolder) && copyEntries(sourceRoot, targetFolder, progress);
+}
+
+bool ConfigParser::copyEntries(const char* sourceRoot, const char* targetFolder,
+                               CopyQueue::Progress& progress)
+{
+    return CopyQueue::copyAll(head, sourceRoot, targetFolder, progress);
 }
 
 void ConfigParser::clear()

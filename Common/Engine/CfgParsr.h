@@ -15,6 +15,8 @@ class ConfigParser {
     bool hasRoom(const char* targetFolder) const;
     // The room check, then the copy of every entry, told to progress.
     bool copyAll(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress);
+    // The copy of every entry without the room check, for a caller that made it.
+    bool copyEntries(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress);
     void clear();
 
     ConfigEntry* head = nullptr;

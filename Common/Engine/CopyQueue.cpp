@@ -341,7 +341,7 @@ bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* target
     if (helper.valid())
         WaitForSingleObject(helper.get(), INFINITE);
     if (run.failed)
-        FileTransfer::reportFailedCopy(PathBuffer(sourceRoot).with(run.failed->src));
+        progress.failed(PathBuffer(sourceRoot).with(run.failed->src));
     return !run.stopped && !run.failed;
 }
 

@@ -23,14 +23,16 @@ class Progress {
     // A chunk was written; false stops the run, the copies in hand left behind.
     virtual bool written(uint32_t bytes) = 0;
     virtual void finished(const ConfigEntry* entry) = 0;
+    // The earliest entry in list order whose copy failed, by its source path: told once, on the
+    // calling thread, after both copies have ended, for the caller to tell the player.
+    virtual void failed(const char* source) {}
 
   protected:
     ~Progress() = default;
 };
 
 // Copies every entry from below sourceRoot to below targetFolder, making the folders they need.
-// False when a copy failed (its message shown once, on the calling thread, after both copies
-// have ended) or the progress stopped the run (no message).
+// False when a copy failed (told to the progress) or the progress stopped the run.
 bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, Progress& progress);
 
 // Test seam: called by a copy just before it sleeps until the other one wakes it; null (the

@@ -3,8 +3,6 @@
 #include "Handles.h"
 #include "InstLog.h"
 #include "MemTrack.h"
-#include "MsgBox.h"
-#include "StrTable.h"
 
 #include <windows.h>
 
@@ -62,16 +60,6 @@ bool makeFolder(const char* path)
     if (CreateDirectoryA(path, nullptr))
         return true;
     return GetLastError() == ERROR_ALREADY_EXISTS && isFolder(path);
-}
-
-void createFoldersFor(const char* destination)
-{
-    TrackedText folder(MT_STRDUP(destination));
-    char* slash = strrchr(folder.get(), '\\');
-    if (!slash)
-        return;
-    slash[1] = '\0';
-    FileTransfer::createDirectories(folder.get());
 }
 
 // The source's attributes that the copy keeps: all but read-only (files on a CD-ROM carry it),
@@ -222,19 +210,14 @@ Copy copyQuietly(const char* source, const char* destination, bool mayBeInTheWay
     return copied;
 }
 
-void reportFailedCopy(const char* source)
+void createFoldersFor(const char* destination)
 {
-    messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
-}
-
-bool copyFile(const char* source, const char* destination, bool createFolders, CopyMonitor* monitor)
-{
-    if (createFolders)
-        createFoldersFor(destination);
-    Copy copied = copyQuietly(source, destination, true, monitor);
-    if (copied == Copy::failed)
-        reportFailedCopy(source);
-    return copied == Copy::done;
+    TrackedText folder(MT_STRDUP(destination));
+    char* slash = strrchr(folder.get(), '\\');
+    if (!slash)
+        return;
+    slash[1] = '\0';
+    createDirectories(folder.get());
 }
 
 bool createDirectories(const char* path)

@@ -26,12 +26,8 @@ enum class Copy { done, failed, stopped };
 // file in the way only once the copy has replaced it; the caller that knows no file can be in
 // the way (its folder held none when the install began) spares the look for one.
 Copy copyQuietly(const char* source, const char* destination, bool mayBeInTheWay, CopyMonitor* monitor);
-// The message of a copy that failed.
-void reportFailedCopy(const char* source);
-
-// copyQuietly, making the destination's folders first when asked, with the message of a failure.
-bool copyFile(const char* source, const char* destination, bool createFolders,
-              CopyMonitor* monitor = nullptr);
+// Makes the folders above path that are not there yet, each named in the install log.
+void createFoldersFor(const char* path);
 bool createDirectories(const char* path);
 bool isFolder(const char* path); // a file of that name does not count
 bool createShortcut(const char* target, const char* linkPath, const char* description);

@@ -1,8 +1,8 @@
 #include "InstLog.h"
 
+#include "GameKeys.h"
 #include "Handles.h"
 #include "MemTrack.h"
-#include "RegGame.h"
 
 #include <windows.h>
 
@@ -20,7 +20,7 @@ constexpr size_t kLineSize = 16 + InstallLog::kMaxPathLength + sizeof kLineEnd;
 struct Recorder {
     CriticalSection lock;
     char* logPath = nullptr;
-    HANDLE file = INVALID_HANDLE_VALUE;
+    KernelHandle file;
     char* pending = nullptr;
     size_t pendingLength = 0;
     bool active = false;
@@ -114,15 +114,15 @@ size_t validLogLength(HANDLE file)
 void openLog()
 {
     Recorder& r = g_recorder;
-    HANDLE file = CreateFileA(r.logPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    r.file.reset(CreateFileA(r.logPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!r.file.valid())
         return;
+    HANDLE file = r.file.get();
     LARGE_INTEGER keep;
     keep.QuadPart = static_cast<LONGLONG>(validLogLength(file));
     SetFilePointerEx(file, keep, nullptr, FILE_BEGIN);
     SetEndOfFile(file);
-    r.file = file;
     if (keep.QuadPart == 0) {
         writeAll(file, InstallLog::kHeader, strlen(InstallLog::kHeader));
         writeDurably(file, kLineEnd, strlen(kLineEnd));
@@ -155,13 +155,13 @@ bool record(Item item, const char* path)
         return false;
     char line[kLineSize];
     int length = snprintf(line, sizeof line, "%s %s%s", itemName(item), path, kLineEnd);
-    if (r.file == INVALID_HANDLE_VALUE)
+    if (!r.file.valid())
         openLog();
-    if (r.file == INVALID_HANDLE_VALUE) { // no folder yet
+    if (!r.file.valid()) { // no folder yet
         holdLine(line, static_cast<size_t>(length));
         return false;
     }
-    return writeDurably(r.file, line, static_cast<size_t>(length));
+    return writeDurably(r.file.get(), line, static_cast<size_t>(length));
 }
 
 bool recordKey(Item item)
@@ -174,11 +174,9 @@ void end()
 {
     Recorder& r = g_recorder;
     SectionLock lock(r.lock);
-    if (r.file != INVALID_HANDLE_VALUE) {
-        FlushFileBuffers(r.file);
-        CloseHandle(r.file);
-    }
-    r.file = INVALID_HANDLE_VALUE;
+    if (r.file.valid())
+        FlushFileBuffers(r.file.get());
+    r.file.reset();
     dropPending(); // folders made for an install that never wrote its log stay, as before
     MT_FREE(r.logPath);
     r.logPath = nullptr;
@@ -193,16 +191,15 @@ bool recording()
 
 char* keyText(Item item)
 {
-    char gameKey[RegGame::kGameKeyPathSize];
-    const char* path = gameKey;
-    TrackedText uninstall(nullptr);
-    if (item == Item::uninstallEntry)
-        path = (uninstall.ref() = RegGame::uninstallKeyPath());
-    else
-        RegGame::gameKeyPath(gameKey);
-    auto* text = static_cast<char*>(MT_ALLOC(sizeof kRegistryRoot + strlen(path)));
+    bool uninstall = item == Item::uninstallEntry;
+    const char* parent = uninstall ? GameKeys::kUninstallRoot : GameKeys::kPublisherKey;
+    const char* separator = uninstall ? "\\" : "";
+    auto* text = static_cast<char*>(
+        MT_ALLOC(sizeof kRegistryRoot + strlen(parent) + strlen(separator) + sizeof GameKeys::kGameName));
     strcpy(text, kRegistryRoot);
-    strcat(text, path);
+    strcat(text, parent);
+    strcat(text, separator);
+    strcat(text, GameKeys::kGameName);
     return text;
 }
 
@@ -224,17 +221,18 @@ void Contents::clear()
 Status Contents::read(const char* logPath)
 {
     clear();
-    HANDLE file = CreateFileA(logPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    KernelHandle file(CreateFileA(logPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
         return Status::missing;
     LARGE_INTEGER size;
-    bool fits = GetFileSizeEx(file, &size) && size.QuadPart <= static_cast<LONGLONG>(kMaxFileSize);
+    bool fits = GetFileSizeEx(file.get(), &size) && size.QuadPart <= static_cast<LONGLONG>(kMaxFileSize);
     auto length = fits ? static_cast<size_t>(size.QuadPart) : 0;
     char* text = MT_TEXT(length + 1);
     DWORD got = 0;
-    bool complete = fits && ReadFile(file, text, static_cast<DWORD>(length), &got, nullptr) && got == length;
-    CloseHandle(file);
+    bool complete =
+        fits && ReadFile(file.get(), text, static_cast<DWORD>(length), &got, nullptr) && got == length;
+    file.reset();
     if (!complete) {
         MT_FREE(text);
         return Status::damaged;
@@ -261,9 +259,11 @@ Status Contents::adopt(char* text, size_t length)
 bool writeLog(const char* logPath, const Entry* entries, int count)
 {
     DeleteFileA(logPath);
-    HANDLE file = CreateFileA(logPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    KernelHandle owner(
+        CreateFileA(logPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!owner.valid())
         return false;
+    HANDLE file = owner.get();
     bool written = writeAll(file, kHeader, strlen(kHeader)) && writeAll(file, kLineEnd, strlen(kLineEnd));
     for (int index = 0; index < count && written; ++index) {
         char line[kLineSize];
@@ -272,9 +272,7 @@ bool writeLog(const char* logPath, const Entry* entries, int count)
         written = length > 0 && static_cast<size_t>(length) < sizeof line &&
                   writeAll(file, line, static_cast<size_t>(length));
     }
-    written = FlushFileBuffers(file) && written;
-    CloseHandle(file);
-    return written;
+    return FlushFileBuffers(file) && written;
 }
 
 } // namespace InstallLog

@@ -1,6 +1,7 @@
 #include "RegGame.h"
 
 #include "CdScan.h"
+#include "GameKeys.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
@@ -13,9 +14,9 @@
 
 namespace {
 
-constexpr const char* kPublisherKey = "Software\\Brightmoor\\";
-constexpr const char* kGameName = "Talvorn Ashkeld OEM";
-constexpr const char* kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+using GameKeys::kGameName;
+using GameKeys::kPublisherKey;
+using GameKeys::kUninstallRoot;
 constexpr const char* kExecutableName = "Ashkeld.exe";
 constexpr const char* kUninstallerName = "uninstal.exe";
 constexpr const char* kDefaultSourceRoot = "C:\\";
@@ -35,20 +36,6 @@ constexpr int kInsertDiscString = 0;
 constexpr size_t kScratchSize = 16;
 
 GameRecord g_record;
-
-// A key opened through Registry that is closed when the operation leaves its scope.
-struct OpenKey {
-    OpenKey() = default;
-    ~OpenKey()
-    {
-        if (registry.key())
-            registry.close();
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-
-    Registry registry;
-};
 
 char* joined(const char* first, const char* separator, const char* second)
 {
@@ -187,10 +174,10 @@ bool load()
     char path[kGameKeyPathSize];
     gameKeyPath(path);
     {
-        OpenKey key;
-        if (!key.registry.open(HKEY_LOCAL_MACHINE, path, KEY_READ)) // all a player may do with it
+        Registry key;
+        if (!key.open(HKEY_LOCAL_MACHINE, path, KEY_READ)) // all a player may do with it
             return false;
-        if (key.registry.isEmpty() || !readValues(key.registry))
+        if (key.isEmpty() || !readValues(key))
             return false;
     }
     if (!gameExecutablePresent()) {
@@ -204,10 +191,10 @@ bool save()
 {
     char path[kGameKeyPathSize];
     gameKeyPath(path);
-    OpenKey key;
-    if (!key.registry.create(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS))
+    Registry key;
+    if (!key.create(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS))
         return false;
-    return writeValues(key.registry);
+    return writeValues(key);
 }
 
 bool deleteRecord()
@@ -215,11 +202,11 @@ bool deleteRecord()
     bool opened = false;
     bool publisherEmpty = false;
     {
-        OpenKey publisher;
-        opened = publisher.registry.open(HKEY_LOCAL_MACHINE, kPublisherKey, KEY_ALL_ACCESS);
+        Registry publisher;
+        opened = publisher.open(HKEY_LOCAL_MACHINE, kPublisherKey, KEY_ALL_ACCESS);
         if (opened) {
-            RegDeleteKeyA(publisher.registry.key(), kGameName);
-            publisherEmpty = publisher.registry.isEmpty();
+            RegDeleteKeyA(publisher.key(), kGameName);
+            publisherEmpty = publisher.isEmpty();
         }
     }
     if (publisherEmpty) {
@@ -359,14 +346,14 @@ bool createUninstallEntry()
     TrackedText path(uninstallKeyPath());
     bool written = false;
     {
-        OpenKey key;
-        if (key.registry.create(HKEY_LOCAL_MACHINE, path.get(), KEY_ALL_ACCESS)) {
+        Registry key;
+        if (key.create(HKEY_LOCAL_MACHINE, path.get(), KEY_ALL_ACCESS)) {
             // Quoted: unquoted, a folder name with a blank would have Windows try the path up to
             // the blank first ("C:\Games\Ashkeld OEM\..." starts "C:\Games\Ashkeld.exe").
             TrackedText program(joined(installDirectory(), "", kUninstallerName));
             TrackedText command(joined("\"", program.get(), "\""));
-            written = writeText(key.registry, "DisplayName", kGameName) &&
-                      writeText(key.registry, "UninstallString", command.get());
+            written =
+                writeText(key, "DisplayName", kGameName) && writeText(key, "UninstallString", command.get());
         }
     }
     if (!written)
@@ -380,8 +367,8 @@ bool deleteUninstallEntry()
 {
     TrackedText path(uninstallKeyPath());
     {
-        OpenKey key;
-        if (!key.registry.open(HKEY_LOCAL_MACHINE, path.get(), KEY_ALL_ACCESS))
+        Registry key;
+        if (!key.open(HKEY_LOCAL_MACHINE, path.get(), KEY_ALL_ACCESS))
             return false;
     }
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.get());

@@ -72,14 +72,6 @@ void onActivate(HWND dialog, WPARAM wParam, LPARAM lParam)
     UpdateWindow(dialog);
 }
 
-void onPaint(HWND dialog)
-{
-    {
-        PaintScope paint(dialog);
-    }
-    SetFocus(dialog);
-}
-
 void onQueryNewPalette(HWND dialog)
 {
     for (Picture::Control& picture : g_pictures)
@@ -112,7 +104,7 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         onActivate(dialog, wParam, lParam);
         return TRUE;
     case WM_PAINT:
-        onPaint(dialog);
+        Picture::paintDialog(dialog);
         return TRUE;
     case WM_QUERYNEWPALETTE:
         onQueryNewPalette(dialog);

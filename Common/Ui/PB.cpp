@@ -1,9 +1,11 @@
 #include "PB.h"
 
+#include "CfgParsr.h"
 #include "FileIo.h"
 #include "Handles.h"
 #include "MsgBox.h"
 #include "StrTable.h"
+#include "XferMsg.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -297,6 +299,21 @@ bool ListProgress::written(uint32_t bytes)
 {
     addBytes(bytes);
     return !cancelled(); // the player stopped the install: the files in hand are left
+}
+
+void ListProgress::failed(const char* source)
+{
+    FileTransfer::reportFailedCopy(source);
+}
+
+bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter)
+{
+    if (!list.hasRoom(targetFolder))
+        return false;
+    ListProgress progress(counter);
+    bool copied = list.copyEntries(sourceRoot, targetFolder, progress);
+    counter = progress.finish();
+    return copied;
 }
 
 int ListProgress::finish()

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class ConfigParser;
+
 namespace PB {
 
 void run(HINSTANCE instance, HWND parent);
@@ -31,6 +33,11 @@ bool cancelled();
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 HWND window();
 
+// One install list copied as an install copies it: the room check, then the copy with its
+// progress in this dialog; counter runs on across the lists and is left alone when there is no
+// room.
+bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter);
+
 // The status line and bar during the copy of one install list: the bar counts the bytes written,
 // chunk by chunk, and Cancel stops the copy. On the dialog's own thread every status repaints
 // at once, which costs more than copying a small file, so a run of quick copies is shown at most
@@ -43,6 +50,8 @@ class ListProgress : public CopyQueue::Progress {
     bool starting(const ConfigEntry* entry) override;
     bool written(uint32_t bytes) override;
     void finished(const ConfigEntry*) override { ++done_; }
+    // Shows the message of the failed copy.
+    void failed(const char* source) override;
     // The files counted, this list's included.
     int finish();
 

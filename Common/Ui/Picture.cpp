@@ -149,4 +149,12 @@ LRESULT CALLBACK paintProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 1;
 }
 
+void paintDialog(HWND dialog)
+{
+    {
+        PaintScope paint(dialog);
+    }
+    SetFocus(dialog);
+}
+
 } // namespace Picture

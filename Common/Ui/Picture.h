@@ -48,4 +48,8 @@ void remapColours(Control& control, HWND changedBy);
 // own procedure.
 LRESULT CALLBACK paintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// WM_PAINT of a dialog whose pictures paint themselves: validates the dialog and gives it the
+// focus.
+void paintDialog(HWND dialog);
+
 } // namespace Picture

@@ -26,6 +26,34 @@ class KernelHandle {
     HANDLE handle_;
 };
 
+// A mutex this thread owns: released and closed when its scope ends, unless handed on with
+// detach().
+class HeldMutex {
+  public:
+    explicit HeldMutex(HANDLE mutex = nullptr) : mutex_(mutex) {}
+    ~HeldMutex() { reset(); }
+    HeldMutex(const HeldMutex&) = delete;
+    HeldMutex& operator=(const HeldMutex&) = delete;
+    HANDLE get() const { return mutex_; }
+    HANDLE detach()
+    {
+        HANDLE mutex = mutex_;
+        mutex_ = nullptr;
+        return mutex;
+    }
+    void reset(HANDLE mutex = nullptr)
+    {
+        if (mutex_) {
+            ReleaseMutex(mutex_);
+            CloseHandle(mutex_);
+        }
+        mutex_ = mutex;
+    }
+
+  private:
+    HANDLE mutex_;
+};
+
 // A FindFirstFile search handle.
 class FindHandle {
   public:

@@ -13,6 +13,8 @@ constexpr const char* kErrorPrefix = "Registry Error: ";
 
 Registry::~Registry()
 {
+    if (key_)
+        close();
     MT_FREE(path_);
 }
 

@@ -1,4 +1,5 @@
-// One open registry key (all keys of the program live under HKEY_LOCAL_MACHINE).
+// One open registry key (all keys of the program live under HKEY_LOCAL_MACHINE), closed at the
+// latest when the owner goes.
 #pragma once
 #include <windows.h>
 

@@ -1,5 +1,6 @@
 #include "SuiteMtx.h"
 
+#include "Handles.h"
 #include "MsgBox.h"
 
 namespace {
@@ -18,12 +19,6 @@ bool isExcluded(int index, const int* excluded, int excludedCount)
     return false;
 }
 
-void dropMutex(HANDLE mutex)
-{
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-}
-
 } // namespace
 
 const char* suiteMutexName(int index)
@@ -33,17 +28,14 @@ const char* suiteMutexName(int index)
 
 HANDLE lockProgramMutex(int keepIndex, const int* excluded, int excludedCount, bool notify)
 {
-    HANDLE held = nullptr;
+    HeldMutex held;
     bool found = false;
     for (int index = 0; index < kSuiteMutexCount && !found; ++index) {
         if (isExcluded(index, excluded, excludedCount))
             continue;
-        HANDLE mutex = CreateMutexA(nullptr, TRUE, kSuiteMutexNames[index]);
-        if (!mutex) {
-            if (held)
-                dropMutex(held);
-            return nullptr;
-        }
+        HeldMutex mutex(CreateMutexA(nullptr, TRUE, kSuiteMutexNames[index]));
+        if (!mutex.get())
+            return nullptr; // the one kept so far goes with held
         if (GetLastError() == ERROR_ALREADY_EXISTS) {
             found = true;
             if (notify)
@@ -51,15 +43,9 @@ HANDLE lockProgramMutex(int keepIndex, const int* excluded, int excludedCount, b
                                 kSuiteMutexNames[index]);
         }
         if (index == keepIndex)
-            held = mutex;
-        else
-            dropMutex(mutex);
+            held.reset(mutex.detach());
     }
-    if (found && held) {
-        dropMutex(held);
-        return nullptr;
-    }
-    return held;
+    return found ? nullptr : held.detach();
 }
 
 bool suiteProgramRuns(const int* excluded, int excludedCount)

@@ -3,6 +3,7 @@
 #include "Action.h"
 #include "Elevate.h"
 #include "RegGame.h"
+#include "Win.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ void CALLBACK ElevatedCopy::onTimer(HWND, UINT, UINT_PTR id, DWORD)
         RegGame::load();
         if (request.drive)
             RegGame::setSourceDrive(request.drive);
-        Action::run(request);
+        doAction(request);
         RegGame::resetToDefaults();
     } else {
         ADD_FAILURE() << "the copy could not read its command line: " << copy.pending_;

@@ -41,9 +41,8 @@ std::string& InstallRigTest::shellRoot()
 
 bool copyAll(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int* counter)
 {
-    PB::ListProgress progress(counter ? *counter : 0);
-    bool copied = list.copyAll(sourceRoot, targetFolder, progress);
-    int done = progress.finish();
+    int done = counter ? *counter : 0;
+    bool copied = PB::copyList(list, sourceRoot, targetFolder, done);
     if (counter)
         *counter = done;
     return copied;

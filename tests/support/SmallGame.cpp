@@ -5,6 +5,7 @@
 #include "Places.h"
 #include "RegGame.h"
 #include "Sandbox.h"
+#include "XferMsg.h"
 
 #include <gtest/gtest.h>
 

@@ -71,12 +71,12 @@ TEST(ActionLineTest, RequestsReadBackAsWritten)
 
 TEST(ActionLineTest, LongestDescriptionFitsAndTooSmallABufferIsRefused)
 {
-    Action::Request request = cardRequest(std::string(Video::kCardTextSize - 1, 'x').c_str());
+    Action::Request request = cardRequest(std::string(Action::kDescriptionSize - 1, 'x').c_str());
     char line[Action::kCommandLineSize];
     ASSERT_TRUE(Action::format(request, line, sizeof line)); // the longest text the box gives back
     Action::Request read;
     EXPECT_EQ(Action::parse(line, read), Action::Parsed::request);
-    EXPECT_EQ(strlen(read.description), static_cast<size_t>(Video::kCardTextSize - 1));
+    EXPECT_EQ(strlen(read.description), static_cast<size_t>(Action::kDescriptionSize - 1));
 
     char small[40];
     memset(small, '#', sizeof small);
@@ -87,7 +87,7 @@ TEST(ActionLineTest, LongestDescriptionFitsAndTooSmallABufferIsRefused)
 TEST(ActionLineTest, OnlyALineNamingAnActionExactlyIsARequest)
 {
     std::string tooLong =
-        "/action:videocard /parent:1 /card:1,1,1," + std::string(2 * Video::kCardTextSize, '4');
+        "/action:videocard /parent:1 /card:1,1,1," + std::string(2 * Action::kDescriptionSize, '4');
     const struct {
         std::string line;
         Action::Parsed parsed;

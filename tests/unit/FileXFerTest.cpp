@@ -5,6 +5,7 @@
 #include "MemTrack.h"
 #include "Sandbox.h"
 #include "Translate.h"
+#include "XferMsg.h"
 #include "UiDriver.h"
 
 #include <objidl.h>

@@ -13,6 +13,7 @@
 #include "Sandbox.h"
 #include "Translate.h"
 #include "UiDriver.h"
+#include "XferMsg.h"
 
 #include <gtest/gtest.h>
 

@@ -84,7 +84,7 @@ class InstallOptionsTest : public ::testing::Test {
     INT_PTR run()
     {
         return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), nullptr,
-                               installOptionsProc, 0);
+                               installOptionsProc, reinterpret_cast<LPARAM>(&Game::state()));
     }
     static std::string caption() { return getText(82); }
     static void setDirectory(HWND dialog, const char* directory)

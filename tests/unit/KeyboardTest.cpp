@@ -302,7 +302,8 @@ void openMain()
 
 void openOptions()
 {
-    DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), nullptr, installOptionsProc, 0);
+    DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), nullptr, installOptionsProc,
+                    reinterpret_cast<LPARAM>(&Game::state()));
 }
 
 void openChooser()

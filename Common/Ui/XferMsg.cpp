@@ -1,0 +1,23 @@
+#include "XferMsg.h"
+
+#include "MsgBox.h"
+#include "StrTable.h"
+
+namespace FileTransfer {
+
+void reportFailedCopy(const char* source)
+{
+    messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
+}
+
+bool copyFile(const char* source, const char* destination, bool createFolders, CopyMonitor* monitor)
+{
+    if (createFolders)
+        createFoldersFor(destination);
+    Copy copied = copyQuietly(source, destination, true, monitor);
+    if (copied == Copy::failed)
+        reportFailedCopy(source);
+    return copied == Copy::done;
+}
+
+} // namespace FileTransfer

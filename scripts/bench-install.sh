@@ -7,11 +7,10 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$ROOT/scripts/setup.sh"
 export WINEPREFIX=$BUILD/wine-bench
+wine_cleanup_on_exit "$WINEPREFIX"
 bash "$ROOT/scripts/make-prefix.sh" "$WINEPREFIX" test
 export HOME=$HOME_FOR_WINE
 unset DISPLAY
 status=0
 wine "$BUILD/tests/install_bench.exe" "Z:${BUILD//\//\\}" "${1:-5}" "${2:-0}" "${3:-cold}" </dev/null 2>/dev/null || status=$?
-wineserver -k || true
-umount "$WINEPREFIX/drives/tmpfs" 2>/dev/null || true
 exit $status

@@ -12,6 +12,7 @@ for name in "${names[@]}"; do
 done
 bash "$ROOT/scripts/setup.sh" "${targets[@]}"
 export WINEPREFIX=$BUILD/wine-test
+wine_cleanup_on_exit "$WINEPREFIX"
 bash "$ROOT/scripts/make-prefix.sh" "$WINEPREFIX" test
 export HOME=$HOME_FOR_WINE
 unset DISPLAY
@@ -20,6 +21,4 @@ for name in "${names[@]}"; do
     echo "bench: $name"
     wine "$BUILD/tests/${name}_bench.exe" </dev/null || status=$?
 done
-wineserver -k || true
-umount "$WINEPREFIX/drives/tmpfs" "$WINEPREFIX/drives/readonly" 2>/dev/null || true
 exit $status

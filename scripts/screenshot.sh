@@ -13,6 +13,7 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 export WINEPREFIX=${WINEPREFIX:-$BUILD/wine-run}
+wine_cleanup_on_exit "$WINEPREFIX"
 export HOME=$HOME_FOR_WINE
 unset DISPLAY
 dpis=("$@")
@@ -41,7 +42,7 @@ restore_dpi() {
     fi
     wineserver -k || true
 }
-trap restore_dpi EXIT
+WINE_CLEANUP_BEFORE=restore_dpi # run by the clean-up on exit, before the server stops
 
 tour=$(winepath_of() { echo "Z:${1//\//\\}"; }; winepath_of "$BUILD/tests/uitour.exe")
 

@@ -5,19 +5,16 @@ source "$(dirname "$0")/env.sh"
 start=$(date +%s)
 bash "$ROOT/scripts/setup.sh"
 export WINEPREFIX=$BUILD/wine-test
+wine_cleanup_on_exit "$WINEPREFIX" "$BUILD/wine-user"
+bash "$ROOT/scripts/user-prefix.sh" & # the two prefixes are made side by side
+user_prefix=$!
 bash "$ROOT/scripts/make-prefix.sh" "$WINEPREFIX" test
-bash "$ROOT/scripts/user-prefix.sh"
+wait $user_prefix
 export HOME=$HOME_FOR_WINE
 unset DISPLAY
 echo "test: setup took $(($(date +%s) - start)) s"
 status=0
-(cd "$BUILD" && ctest --output-on-failure --timeout 300 "$@") || status=$?
-wineserver -k || true
-source "$BUILD/test-user.env"
-if [[ -n ${TEST_USER:-} ]]; then
-    runuser -u "$TEST_USER" -- env WINEPREFIX="$TEST_USER_PREFIX" wineserver -k 2>/dev/null || true
-fi
-umount "$WINEPREFIX/drives/tmpfs" 2>/dev/null || true # the next run mounts a fresh one
-umount "$WINEPREFIX/drives/readonly" 2>/dev/null || true
+# The tests that run under Wine take turns (the lock on the test prefix); the others run beside them.
+(cd "$BUILD" && ctest --output-on-failure --timeout 300 -j"$(nproc)" "$@") || status=$?
 echo "test: total $(($(date +%s) - start)) s"
 exit $status

@@ -3,9 +3,9 @@
 #include "AppInst.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
+#include "Program.h"
 #include "RegGame.h"
 #include "Translate.h"
-#include "UiDriver.h"
 
 #include <windows.h>
 

@@ -9,8 +9,7 @@
 void startLikeTheLauncher();
 void shutDownLikeTheLauncher();
 
-template <class Base = ::testing::Test>
-class StartupFixture : public Base {
+template <class Base = ::testing::Test> class StartupFixture : public Base {
   protected:
     void SetUp() override { startLikeTheLauncher(); }
     void TearDown() override { shutDownLikeTheLauncher(); }

@@ -1,7 +1,7 @@
 #include "Iff.h"
 
-#include "MemTrack.h"
 #include "CoreTestSupport.h"
+#include "MemTrack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "MemTrack.h"
 #include "CoreTestSupport.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cstdint>

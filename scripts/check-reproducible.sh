@@ -28,8 +28,8 @@ products=(Launcher.exe Uninstall/uninstal.exe Companions/gl_2.dll Companions/gl_
           Companions/gl_6.dll Companions/Ashkeld.exe Companions/Setup.exe Companions/OGLsetup.exe
           install.iff Ashkeld.iso)
 # What the programs are linked from: the static libraries and the compiled resources.
-products+=(libcommon.a liblauncher.a libuninstall.a CMakeFiles/Launcher.dir/Resources/Launcher.rc.res
-           CMakeFiles/Uninstaller.dir/Resources/Launcher.rc.res)
+products+=(Common/Core/libcore.a libwin.a libengine.a libui.a liblauncher.a libuninstall.a
+           CMakeFiles/Launcher.dir/Resources/Launcher.rc.res CMakeFiles/Uninstaller.dir/Resources/Launcher.rc.res)
 
 for clone in "${clones[@]}"; do
     rm -rf "$clone"

@@ -31,7 +31,6 @@ int rtLength(int fd)
 {
     return fd < 0 ? -1 : static_cast<int>(_filelength(fd));
 }
-constexpr int kReadOnlyBinary = _O_RDONLY | _O_BINARY;
 #else
 int rtOpen(const char* path, int flags)
 {
@@ -50,7 +49,6 @@ int rtLength(int fd)
     struct stat info;
     return fd < 0 || fstat(fd, &info) != 0 ? -1 : static_cast<int>(info.st_size);
 }
-constexpr int kReadOnlyBinary = O_RDONLY;
 #endif
 
 } // namespace

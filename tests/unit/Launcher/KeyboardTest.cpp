@@ -384,15 +384,11 @@ TEST_P(DialogLayoutTest, TextsAreWholeAndNothingOverlaps)
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(kDialogs), dialogName);
 
 // The progress dialog with Cancel offered: Escape does nothing; Alt+C is Cancel, which asks first.
-class ProgressKeyboardTest : public ::testing::Test {
+class ProgressKeyboardTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
+        StartupTest::SetUp();
         PB::run(GetModuleHandleA(nullptr), nullptr);
         PB::offerCancel();
         dialog_ = PB::window();
@@ -401,8 +397,7 @@ class ProgressKeyboardTest : public ::testing::Test {
     void TearDown() override
     {
         PB::end();
-        freeStrings();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     HWND dialog_ = nullptr;

@@ -243,7 +243,8 @@ void createDesktopShortcut()
 
 // The record and the uninstall entry. A record the registry refuses leaves the game not
 // installed, in memory and, as far as the registry lets it, there too, with no uninstall entry.
-bool recordInstallation()
+// installedBytes: the measured size of both lists, which the system's list of programs shows.
+bool recordInstallation(uint64_t installedBytes)
 {
     RegGame::setInstalled(1);
     RegGame::setInstallSize(g_state.sizeIndex);
@@ -256,7 +257,7 @@ bool recordInstallation()
         return false;
     }
     InstallLog::recordKey(InstallLog::Item::uninstallEntry);
-    RegGame::createUninstallEntry();
+    RegGame::createUninstallEntry(installedBytes);
     return true;
 }
 
@@ -285,7 +286,7 @@ void runCopyStage(void* context)
     if (!stage.copied)
         return;
     createStartMenuShortcut(stage.groupPath);
-    stage.recorded = recordInstallation();
+    stage.recorded = recordInstallation(stage.gameList.totalSize + stage.programList.totalSize);
     if (stage.recorded && g_state.desktopIcon)
         createDesktopShortcut();
 }

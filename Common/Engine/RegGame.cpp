@@ -19,6 +19,11 @@ using GameKeys::kPublisherKey;
 using GameKeys::kUninstallRoot;
 constexpr const char* kExecutableName = "Ashkeld.exe";
 constexpr const char* kUninstallerName = "uninstal.exe";
+constexpr const char* kIconSource = "Launcher.exe,0"; // the first icon of the launcher in the game folder
+constexpr const char* kDisplayVersion = "1.0";
+constexpr const char* kPublisher = "Brightmoor";
+constexpr DWORD kButtonOff = 1; // NoModify, NoRepair: the list offers no Change or Repair
+constexpr uint64_t kKibibyte = 1024;
 constexpr const char* kDefaultSourceRoot = "C:\\";
 constexpr const char* kDefaultVideoCard = "Software";
 
@@ -133,6 +138,40 @@ bool readValues(Registry& key)
 bool writeText(Registry& key, const char* name, const char* text)
 {
     return key.setValue(name, REG_SZ, text, static_cast<DWORD>(strlen(text) + 1));
+}
+
+bool writeNumber(Registry& key, const char* name, DWORD number)
+{
+    return key.setValue(name, REG_DWORD, &number, sizeof number);
+}
+
+// Whole KiB, rounded up; a size past what the value holds shows as the largest it can.
+DWORD kibibytes(uint64_t bytes)
+{
+    uint64_t kib = bytes / kKibibyte + (bytes % kKibibyte != 0);
+    return kib > MAXDWORD ? MAXDWORD : static_cast<DWORD>(kib);
+}
+
+// The install directory as the list shows a folder: without the trailing backslash, except at a
+// drive's root ("C:" alone would name the drive's current folder).
+char* installLocation()
+{
+    char* location = MT_STRDUP(RegGame::installDirectory());
+    size_t length = strlen(location);
+    if (length > 1 && location[length - 1] == '\\' && location[length - 2] != ':')
+        location[length - 1] = '\0';
+    return location;
+}
+
+// What the system's list of installed programs shows beside the name.
+bool writeDetails(Registry& key, uint64_t installedBytes)
+{
+    TrackedText icon(joined(RegGame::installDirectory(), "", kIconSource));
+    TrackedText location(installLocation());
+    return writeText(key, "DisplayIcon", icon.get()) && writeText(key, "DisplayVersion", kDisplayVersion) &&
+           writeText(key, "Publisher", kPublisher) && writeText(key, "InstallLocation", location.get()) &&
+           writeNumber(key, "EstimatedSize", kibibytes(installedBytes)) &&
+           writeNumber(key, "NoModify", kButtonOff) && writeNumber(key, "NoRepair", kButtonOff);
 }
 
 bool writeValues(Registry& key)
@@ -341,7 +380,7 @@ char* uninstallKeyPath()
     return joined(kUninstallRoot, "\\", kGameName);
 }
 
-bool createUninstallEntry()
+bool createUninstallEntry(uint64_t installedBytes)
 {
     TrackedText path(uninstallKeyPath());
     bool written = false;
@@ -352,8 +391,8 @@ bool createUninstallEntry()
             // the blank first ("C:\Games\Ashkeld OEM\..." starts "C:\Games\Ashkeld.exe").
             TrackedText program(joined(installDirectory(), "", kUninstallerName));
             TrackedText command(joined("\"", program.get(), "\""));
-            written =
-                writeText(key, "DisplayName", kGameName) && writeText(key, "UninstallString", command.get());
+            written = writeText(key, "DisplayName", kGameName) &&
+                      writeText(key, "UninstallString", command.get()) && writeDetails(key, installedBytes);
         }
     }
     if (!written)

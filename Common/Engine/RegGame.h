@@ -54,7 +54,10 @@ bool searchDisc(const char* relativeName, DiscPrompt prompt, void* context, bool
 bool findSourceFile(const char* relativeName, const char* caption, const char* prompt, char* outPath);
 
 char* uninstallKeyPath();
-bool createUninstallEntry();
+// The game's entry in the system's list of installed programs: its name, the uninstaller's command,
+// the launcher's icon, version, publisher, folder and installedBytes in KiB (rounded up), with the
+// list's Change and Repair buttons turned off. One message box when the registry refuses it.
+bool createUninstallEntry(uint64_t installedBytes);
 bool deleteUninstallEntry();
 
 } // namespace RegGame

@@ -217,7 +217,7 @@ TEST_F(RightsProgramTest, SystemListStartsTheUninstallerOfTheEntryAndNothingElse
     SetEnvironmentVariableA("ASHKELD_STANDIN_EXIT", "0");
     RegGame::resetToDefaults();
     RegGame::setInstallDirectory(folder.c_str());
-    ASSERT_TRUE(RegGame::createUninstallEntry());
+    ASSERT_TRUE(RegGame::createUninstallEntry(0));
 
     std::string commandLine = "uninstaller.exe --remove \"Talvorn Ashkeld OEM\"";
     STARTUPINFOA startup = {};

@@ -54,9 +54,11 @@ SmallGame installSmallGame(const std::string& root, const std::vector<std::strin
 
     InstallLog::begin(game.folder.c_str());
     EXPECT_TRUE(FileTransfer::createDirectories(game.folder.c_str()));
+    uint64_t copiedBytes = 0;
     for (const auto& copy : copies) {
         EXPECT_TRUE(FileTransfer::copyFile(copy.first.c_str(), copy.second.c_str(), true)) << copy.first;
         game.files.push_back(copy.second);
+        copiedBytes += readFile(copy.second).size();
     }
     if (desktopShortcut) {
         InstallLog::record(InstallLog::Item::shortcut, game.shortcut.c_str());
@@ -67,7 +69,7 @@ SmallGame installSmallGame(const std::string& root, const std::vector<std::strin
     InstallLog::recordKey(InstallLog::Item::gameRecord);
     RegGame::save();
     InstallLog::recordKey(InstallLog::Item::uninstallEntry);
-    RegGame::createUninstallEntry();
+    RegGame::createUninstallEntry(copiedBytes);
     InstallLog::end();
     return game;
 }

@@ -298,7 +298,7 @@ TEST_F(RemovalTest, RegistryItemsGoLikeTheRecordDeletion)
 {
     RegGame::setInstallDirectory(game.c_str());
     RegGame::save();
-    RegGame::createUninstallEntry();
+    RegGame::createUninstallEntry(0);
     InstallLog::begin(game.c_str());
     CreateDirectoryA(withoutSlash(game).c_str(), nullptr);
     ASSERT_TRUE(InstallLog::recordKey(InstallLog::Item::gameRecord));

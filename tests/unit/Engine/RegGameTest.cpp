@@ -340,7 +340,7 @@ TEST_P(StaleRecordTest, InstalledRecordWithoutExecutableIsDeleted)
     bool otherProgramKey = GetParam();
     setInstalledRecord(false);
     ASSERT_TRUE(RegGame::save());
-    ASSERT_TRUE(RegGame::createUninstallEntry());
+    ASSERT_TRUE(RegGame::createUninstallEntry(0));
     if (otherProgramKey)
         storeRaw("Software\\Brightmoor\\Other Game", "v", dword(1));
     RegGame::resetToDefaults();
@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(PublisherKey, StaleRecordTest, ::testing::Bool(),
 TEST_F(RegGameTest, DeleteRecordWithoutPublisherKeyStillResetsAndRemovesTheEntry)
 {
     setInstalledRecord(true);
-    ASSERT_TRUE(RegGame::createUninstallEntry());
+    ASSERT_TRUE(RegGame::createUninstallEntry(0));
     EXPECT_FALSE(RegGame::deleteRecord()); // the publisher key could not be opened
     EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
     EXPECT_EQ(RegGame::record().installed, 0);
@@ -438,7 +438,7 @@ TEST_F(RegGameTest, RecordOperationsReleaseWhatTheyAllocate)
     setInstalledRecord(true);
     RegGame::save();
     RegGame::load();
-    RegGame::createUninstallEntry();
+    RegGame::createUninstallEntry(0);
     RegGame::gameExecutablePresent();
     RegGame::deleteRecord();
     RegGame::releaseRecord();
@@ -622,28 +622,76 @@ TEST_F(UninstallTest, KeyPath)
     MT_FREE(path);
 }
 
-TEST_F(UninstallTest, EntryNamesTheUninstallerInQuotes)
+TEST_F(UninstallTest, EntryCarriesWhatTheListOfProgramsShows)
 {
     RegGame::setInstallDirectory("C:\\Program Files\\Talvorn Ashkeld\\");
     ui::UiDriver driver; // no box expected
-    EXPECT_TRUE(RegGame::createUninstallEntry());
+    EXPECT_TRUE(RegGame::createUninstallEntry(6035));
     EXPECT_EQ(readRaw(kUninstallKey, "DisplayName"), text("Talvorn Ashkeld OEM"));
     // quoted, so the blank does not end the program's name at C:\Program
     EXPECT_EQ(readRaw(kUninstallKey, "UninstallString"),
               text("\"C:\\Program Files\\Talvorn Ashkeld\\uninstal.exe\""));
-    EXPECT_EQ(valueCount(kUninstallKey), 2u);
+    // the launcher's first icon; a comma ends the path, so no quotes are needed
+    EXPECT_EQ(readRaw(kUninstallKey, "DisplayIcon"),
+              text("C:\\Program Files\\Talvorn Ashkeld\\Launcher.exe,0"));
+    EXPECT_EQ(readRaw(kUninstallKey, "DisplayVersion"), text("1.0"));
+    EXPECT_EQ(readRaw(kUninstallKey, "Publisher"), text("Brightmoor"));
+    EXPECT_EQ(readRaw(kUninstallKey, "InstallLocation"), text("C:\\Program Files\\Talvorn Ashkeld"));
+    EXPECT_EQ(readRaw(kUninstallKey, "EstimatedSize"), dword(6)); // KiB, rounded up
+    // the list offers neither Change nor Repair
+    EXPECT_EQ(readRaw(kUninstallKey, "NoModify"), dword(1));
+    EXPECT_EQ(readRaw(kUninstallKey, "NoRepair"), dword(1));
+    EXPECT_EQ(valueCount(kUninstallKey), 9u);
 }
+
+struct EntrySizeCase {
+    const char* name;
+    const char* directory;
+    uint64_t bytes;
+    const char* location;
+    DWORD kib;
+};
+void PrintTo(const EntrySizeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EntrySizeTest : public UninstallTest, public ::testing::WithParamInterface<EntrySizeCase> {};
+
+TEST_P(EntrySizeTest, FolderAndSize)
+{
+    const EntrySizeCase& c = GetParam();
+    RegGame::setInstallDirectory(c.directory);
+    EXPECT_TRUE(RegGame::createUninstallEntry(c.bytes));
+    EXPECT_EQ(readRaw(kUninstallKey, "InstallLocation"), text(c.location));
+    EXPECT_EQ(readRaw(kUninstallKey, "EstimatedSize"), dword(static_cast<int32_t>(c.kib)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntrySizeTest,
+    ::testing::Values(EntrySizeCase{"nothing", "D:\\Games\\Ashkeld OEM\\", 0, "D:\\Games\\Ashkeld OEM", 0},
+                      EntrySizeCase{"one byte", "D:\\Ashkeld\\", 1, "D:\\Ashkeld", 1},
+                      EntrySizeCase{"exactly one KiB", "D:\\Ashkeld\\", 1024, "D:\\Ashkeld", 1},
+                      EntrySizeCase{"a byte past", "D:\\Ashkeld\\", 1025, "D:\\Ashkeld", 2},
+                      // "D:" alone would name the drive's current folder
+                      EntrySizeCase{"drive root", "D:\\", 2048, "D:\\", 2},
+                      // past what the value holds: the largest it can show, not a wrapped small one
+                      EntrySizeCase{"beyond a DWORD of KiB", "D:\\Ashkeld\\", (uint64_t{1} << 42) + 1,
+                                    "D:\\Ashkeld", MAXDWORD}),
+    CaseName());
 
 TEST_F(UninstallTest, ExistingEntryIsOverwritten)
 {
     storeRaw(kUninstallKey, "DisplayName", text("old name"));
     storeRaw(kUninstallKey, "UninstallString", text("old command"));
-    storeRaw(kUninstallKey, "Publisher", text("kept"));
+    storeRaw(kUninstallKey, "Publisher", text("old publisher"));
+    storeRaw(kUninstallKey, "Comments", text("kept"));
     RegGame::setInstallDirectory("E:\\Ashkeld\\");
-    EXPECT_TRUE(RegGame::createUninstallEntry());
+    EXPECT_TRUE(RegGame::createUninstallEntry(0));
     EXPECT_EQ(readRaw(kUninstallKey, "DisplayName"), text("Talvorn Ashkeld OEM"));
     EXPECT_EQ(readRaw(kUninstallKey, "UninstallString"), text("\"E:\\Ashkeld\\uninstal.exe\""));
-    EXPECT_EQ(readRaw(kUninstallKey, "Publisher"), text("kept"));
+    EXPECT_EQ(readRaw(kUninstallKey, "Publisher"), text("Brightmoor"));
+    EXPECT_EQ(readRaw(kUninstallKey, "Comments"), text("kept")); // a value not ours stays
 }
 
 struct WriteFailure {
@@ -667,7 +715,7 @@ TEST_P(UninstallWriteTest, FailedWriteIsReported)
         "(REGG (1)) The uninstall registry entry for\r\n\r\n'Talvorn Ashkeld OEM\r\n\r\ncould not be "
         "created",
         IDOK);
-    EXPECT_FALSE(RegGame::createUninstallEntry());
+    EXPECT_FALSE(RegGame::createUninstallEntry(0));
     EXPECT_TRUE(driver.allMet());
     EXPECT_EQ(g_attempts, GetParam().attempted); // nothing after the failed write
 }
@@ -675,14 +723,20 @@ TEST_P(UninstallWriteTest, FailedWriteIsReported)
 INSTANTIATE_TEST_SUITE_P(
     Values, UninstallWriteTest,
     ::testing::Values(WriteFailure{"name", "DisplayName", {"DisplayName"}},
-                      WriteFailure{"command", "UninstallString", {"DisplayName", "UninstallString"}}),
+                      WriteFailure{"command", "UninstallString", {"DisplayName", "UninstallString"}},
+                      WriteFailure{"icon", "DisplayIcon", {"DisplayName", "UninstallString", "DisplayIcon"}},
+                      WriteFailure{"last",
+                                   "NoRepair",
+                                   {"DisplayName", "UninstallString", "DisplayIcon", "DisplayVersion",
+                                    "Publisher", "InstallLocation", "EstimatedSize", "NoModify",
+                                    "NoRepair"}}),
     CaseName());
 
 TEST_F(UninstallTest, DeleteReportsWhetherTheEntryExisted)
 {
     EXPECT_FALSE(RegGame::deleteUninstallEntry()); // nothing to delete
     EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
-    ASSERT_TRUE(RegGame::createUninstallEntry());
+    ASSERT_TRUE(RegGame::createUninstallEntry(0));
     EXPECT_TRUE(RegGame::deleteUninstallEntry());
     EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
     EXPECT_TRUE(

@@ -166,8 +166,17 @@ TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
     EXPECT_EQ(readNumber(kGameKey, "Video Card Number"), 6u);
     EXPECT_EQ(readNumber(kGameKey, "Video Card Major Version:"), 1u);
     EXPECT_EQ(readNumber(kGameKey, "Video Card Minor Version:"), 0u);
+    // the entry in the system's list of installed programs
     EXPECT_EQ(readString(kUninstallKey, "UninstallString"), "\"" + installDirectory + "uninstal.exe\"");
     EXPECT_EQ(readString(kUninstallKey, "DisplayName"), "Talvorn Ashkeld OEM");
+    EXPECT_EQ(readString(kUninstallKey, "DisplayIcon"), installDirectory + "Launcher.exe,0");
+    EXPECT_EQ(readString(kUninstallKey, "DisplayVersion"), "1.0");
+    EXPECT_EQ(readString(kUninstallKey, "Publisher"), "Brightmoor");
+    EXPECT_EQ(readString(kUninstallKey, "InstallLocation"),
+              installDirectory.substr(0, installDirectory.size() - 1));
+    EXPECT_EQ(readNumber(kUninstallKey, "EstimatedSize"), 6u); // 6,030 + 5 bytes of both lists in KiB
+    EXPECT_EQ(readNumber(kUninstallKey, "NoModify"), 1u);
+    EXPECT_EQ(readNumber(kUninstallKey, "NoRepair"), 1u);
     // Start menu: the launcher; desktop: the game
     Shortcut menu = readShortcut(programGroup() + "Talvorn Ashkeld.lnk");
     EXPECT_EQ(menu.target, installDirectory + "Launcher.exe");
@@ -180,6 +189,8 @@ TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
 
 TEST_F(GameInstallTest, MinimumInstallWithoutDesktopIcon)
 {
+    sandbox::writeFile(disc("data\\a.dat"),
+                       std::string(1020, 'a')); // with the program list's 5 bytes, past 1 KiB
     std::string target = installDirectory;
     CreateDirectoryA(target.c_str(), nullptr); // an existing directory needs no question
     driver.expect(getText(82), [target](HWND d) {
@@ -192,6 +203,7 @@ TEST_F(GameInstallTest, MinimumInstallWithoutDesktopIcon)
     EXPECT_TRUE(sandbox::fileExists(installDirectory + "data\\a.dat"));
     EXPECT_FALSE(sandbox::fileExists(installDirectory + "data\\b.dat")); // only the minimum list
     EXPECT_EQ(readNumber(kGameKey, "Install Size:"), 0u);
+    EXPECT_EQ(readNumber(kUninstallKey, "EstimatedSize"), 2u); // 1,025 bytes of both lists, rounded up
     EXPECT_FALSE(sandbox::fileExists(dir.file("Desktop\\Ashkeld.lnk")));
 }
 

@@ -2,6 +2,7 @@
 // its exit code, a normal Quit, a record whose game has gone, and what the stand-ins show.
 #include "Program.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 
@@ -15,16 +16,6 @@ namespace {
 constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
 constexpr const char* kLogVariable = "ASHKELD_STANDIN_LOG";
 constexpr const char* kExitVariable = "ASHKELD_STANDIN_EXIT";
-
-void loadStringTableOnce()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    SetCurrentDirectoryA(ui::buildPath("").c_str());
-    loadStrings();
-}
 
 class GameKey {
   public:

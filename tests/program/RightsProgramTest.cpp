@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -20,16 +21,6 @@ namespace {
 
 constexpr const char* kNotElevatedVariable = "ASHKELD_TEST_NOT_ELEVATED";
 constexpr const char* kLauncherMutex = "KT: Ashkeld Launcher/Installer Mutex";
-
-void loadStringTableOnce()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    SetCurrentDirectoryA(ui::buildPath("").c_str());
-    loadStrings();
-}
 
 std::string manifestOf(const std::string& program)
 {

@@ -20,6 +20,19 @@ void startLikeTheLauncher()
     RegGame::resetToDefaults();
 }
 
+void loadStringTableOnce()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    std::string build = ui::buildPath("");
+    if (GetFileAttributesA((build + "install.iff").c_str()) != INVALID_FILE_ATTRIBUTES) {
+        SetCurrentDirectoryA(build.c_str());
+        loadStrings();
+    }
+}
+
 void shutDownLikeTheLauncher()
 {
     RegGame::releaseRecord();

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 void startLikeTheLauncher();
+// The build's string table, read once in a test process and kept, for tests that need its texts
+// and nothing else of start-up (the table stays empty, and getText gives its placeholder, where
+// the build made no install.iff).
+void loadStringTableOnce();
 void shutDownLikeTheLauncher();
 
 template <class Base = ::testing::Test> class StartupFixture : public Base {

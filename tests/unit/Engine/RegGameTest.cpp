@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "Registry.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 
@@ -89,20 +90,6 @@ void deleteRaw(const char* path, const char* name)
         return;
     RegDeleteValueA(key, name);
     RegCloseKey(key);
-}
-
-// The real string table when the build has made install.iff; the placeholder texts otherwise.
-void loadStringTableOnce()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    std::string build = ui::buildPath("");
-    if (sandbox::fileExists(build + "install.iff")) {
-        SetCurrentDirectoryA(build.c_str());
-        loadStrings();
-    }
 }
 
 std::string expectedDefaultDirectory()

@@ -14,6 +14,7 @@
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "Win.h"
@@ -109,19 +110,6 @@ void useFakes()
     services.execute = fakeExecute;
     services.shellOpen = fakeShellOpen;
     services.restart = fakeRestart;
-}
-
-void loadStringTableOnce()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    std::string build = ui::buildPath("");
-    if (sandbox::fileExists(build + "install.iff")) {
-        SetCurrentDirectoryA(build.c_str());
-        loadStrings();
-    }
 }
 
 std::string text(int id)

@@ -65,6 +65,23 @@ bool setInformation(HANDLE handle, int infoClass, int ntClass, void* data, DWORD
     return set ? set(handle, infoClass, data, size) != 0 : setInformationNt(handle, ntClass, data, size);
 }
 
+// Most items are not read-only: the deletion is tried first, and the attribute looked at only
+// when the system refuses it.
+bool markForDeletion(HANDLE handle)
+{
+    DispositionInfo disposition = {TRUE};
+    return setInformation(handle, kDispositionInfo, kNtDispositionInformation, &disposition,
+                          sizeof disposition);
+}
+
+bool clearReadOnly(HANDLE handle, DWORD attributes)
+{
+    BasicInfo basic = {};
+    DWORD kept = attributes & ~FILE_ATTRIBUTE_READONLY;
+    basic.attributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
+    return setInformation(handle, kBasicInfo, kNtBasicInformation, &basic, sizeof basic);
+}
+
 FinalPathFunction finalPathFunction()
 {
     static const auto function = lookUp<FinalPathFunction>("kernel32.dll", "GetFinalPathNameByHandleA");
@@ -75,11 +92,17 @@ FinalPathFunction finalPathFunction()
 
 namespace Unlink {
 
-HANDLE open(const char* path)
+HANDLE open(const char* path, bool folder)
 {
     return CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                       FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr);
+}
+
+bool isFolder(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool finalPathKnown()
@@ -101,17 +124,18 @@ bool finalPath(HANDLE handle, char* path, size_t capacity)
     return true;
 }
 
-bool remove(HANDLE handle, DWORD attributes)
+bool remove(HANDLE handle)
 {
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        BasicInfo basic = {};
-        basic.attributes = (attributes & ~FILE_ATTRIBUTE_READONLY) ? attributes & ~FILE_ATTRIBUTE_READONLY
-                                                                   : FILE_ATTRIBUTE_NORMAL;
-        setInformation(handle, kBasicInfo, kNtBasicInformation, &basic, sizeof basic);
+    if (markForDeletion(handle))
+        return true;
+    DWORD error = GetLastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (error != ERROR_ACCESS_DENIED || !GetFileInformationByHandle(handle, &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(error);
+        return false;
     }
-    DispositionInfo disposition = {TRUE};
-    return setInformation(handle, kDispositionInfo, kNtDispositionInformation, &disposition,
-                          sizeof disposition);
+    return clearReadOnly(handle, info.dwFileAttributes) && markForDeletion(handle);
 }
 
 } // namespace Unlink

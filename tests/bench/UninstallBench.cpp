@@ -1,12 +1,14 @@
 // The uninstaller's removal of a large install against a bare loop over the same items, measured
 // in one run: a game folder of 20,000 small files in eight folders with its install.log, removed
 // by Uninstall::removeGame (from the player's Yes to the report, progress dialog and all) and by a
-// DeleteFileA/RemoveDirectoryA loop, newest item first. The two sides take turns at going first;
-// the ratio of the best times and the median of the per-round ratios are printed (target at most
+// DeleteFileA/RemoveDirectoryA loop, newest item first; beside them, for where the time goes, the
+// same removal without dialogs (removeInstalledItems). The sides take turns at going first; the
+// ratio of the best times and the median of the per-round ratios are printed (target at most
 // 1.10). Every file is written below the temp folder and removed at the end.
 #include "HwndStck.h"
 #include "InstLog.h"
 #include "MemTrack.h"
+#include "Removal.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"
@@ -123,6 +125,15 @@ double uninstallerRemoval(const std::string& game)
     return end - start;
 }
 
+// The same removal without the dialogs and the thread beside them.
+double removalAlone(const std::string& game)
+{
+    double start = now();
+    if (!removeInstalledItems(game.c_str()))
+        printf("the removal left items\n");
+    return now() - start;
+}
+
 } // namespace
 
 int main()
@@ -143,32 +154,33 @@ int main()
     std::vector<InstallLog::Entry> entries = itemsOf(game, paths);
     int files = kFolders * kFilesPerFolder;
 
-    double bare = 1e30;
-    double uninstaller = 1e30;
+    // 0: the bare loop, 1: the uninstaller, 2: its removal alone
+    double best[3] = {1e30, 1e30, 1e30};
     std::vector<double> ratios;
     bool made = true;
     for (int round = 0; round < kRounds && made; ++round) {
-        double sides[2];
-        for (int turn = 0; turn < 2 && made; ++turn) {
-            int side = (turn + round) % 2; // 0: the bare loop
+        double sides[3];
+        for (int turn = 0; turn < 3 && made; ++turn) {
+            int side = (turn + round) % 3;
             made = makeGame(game, entries);
             if (made)
-                sides[side] = side == 0 ? bareRemoval(game, entries) : uninstallerRemoval(game);
+                sides[side] = side == 0 ? bareRemoval(game, entries)
+                                        : side == 1 ? uninstallerRemoval(game) : removalAlone(game);
         }
         if (!made)
             break;
-        printf("round %d: bare loop %.3f s, uninstaller %.3f s, ratio %.3f\n", round + 1, sides[0], sides[1],
-               sides[1] / sides[0]);
+        printf("round %d: bare loop %.3f s, uninstaller %.3f s (ratio %.3f), removal alone %.3f s\n", round + 1,
+               sides[0], sides[1], sides[1] / sides[0], sides[2]);
         fflush(stdout);
-        bare = std::min(bare, sides[0]);
-        uninstaller = std::min(uninstaller, sides[1]);
+        for (int side = 0; side < 3; ++side)
+            best[side] = std::min(best[side], sides[side]);
         ratios.push_back(sides[1] / sides[0]);
     }
     if (made) {
         std::sort(ratios.begin(), ratios.end());
         printf("remove %d files in %d folders: DeleteFileA/RemoveDirectoryA loop %.3f s, uninstaller %.3f s, "
-               "ratio of best %.3f, median ratio %.3f (target <= 1.10)\n",
-               files, kFolders, bare, uninstaller, uninstaller / bare, ratios[ratios.size() / 2]);
+               "ratio of best %.3f, median ratio %.3f (target <= 1.10); removal alone %.3f s\n",
+               files, kFolders, best[0], best[1], best[1] / best[0], ratios[ratios.size() / 2], best[2]);
     }
     sandbox::removeTree(folder);
     RegGame::releaseRecord();

@@ -365,8 +365,10 @@ bool createUninstallEntry()
             // the blank first ("C:\Games\Ashkeld OEM\..." starts "C:\Games\Ashkeld.exe").
             TrackedText program(joined(installDirectory(), "", kUninstallerName));
             TrackedText command(joined("\"", program.get(), "\""));
+            TrackedText quietCommand(joined(command.get(), " ", "/quiet")); // removes without a window
             written = writeText(key.registry, "DisplayName", kGameName) &&
-                      writeText(key.registry, "UninstallString", command.get());
+                      writeText(key.registry, "UninstallString", command.get()) &&
+                      writeText(key.registry, "QuietUninstallString", quietCommand.get());
         }
     }
     if (!written)

@@ -631,7 +631,10 @@ TEST_F(UninstallTest, EntryNamesTheUninstallerInQuotes)
     // quoted, so the blank does not end the program's name at C:\Program
     EXPECT_EQ(readRaw(kUninstallKey, "UninstallString"),
               text("\"C:\\Program Files\\Talvorn Ashkeld\\uninstal.exe\""));
-    EXPECT_EQ(valueCount(kUninstallKey), 2u);
+    // the same program, unattended
+    EXPECT_EQ(readRaw(kUninstallKey, "QuietUninstallString"),
+              text("\"C:\\Program Files\\Talvorn Ashkeld\\uninstal.exe\" /quiet"));
+    EXPECT_EQ(valueCount(kUninstallKey), 3u);
 }
 
 TEST_F(UninstallTest, ExistingEntryIsOverwritten)
@@ -675,7 +678,10 @@ TEST_P(UninstallWriteTest, FailedWriteIsReported)
 INSTANTIATE_TEST_SUITE_P(
     Values, UninstallWriteTest,
     ::testing::Values(WriteFailure{"name", "DisplayName", {"DisplayName"}},
-                      WriteFailure{"command", "UninstallString", {"DisplayName", "UninstallString"}}),
+                      WriteFailure{"command", "UninstallString", {"DisplayName", "UninstallString"}},
+                      WriteFailure{"quietCommand",
+                                   "QuietUninstallString",
+                                   {"DisplayName", "UninstallString", "QuietUninstallString"}}),
     CaseName());
 
 TEST_F(UninstallTest, DeleteReportsWhetherTheEntryExisted)

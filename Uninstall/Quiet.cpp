@@ -1,7 +1,7 @@
 #include "Quiet.h"
 
 #include "MemTrack.h"
-#include "Uninst.h"
+#include "Outcome.h"
 
 #include <windows.h>
 

@@ -156,7 +156,8 @@ void writeLeftList(const Removal& removal, char* list, size_t capacity)
     list[0] = '\0';
     for (int index = 0; index < removal.leftCount(); ++index) {
         const Removal::Left& left = removal.left(index);
-        int length = snprintf(list + used, room - used, "%s (%s)\r\n", left.path, Uninstall::reasonText(left.reason));
+        int length =
+            snprintf(list + used, room - used, "%s (%s)\r\n", left.path, Uninstall::reasonText(left.reason));
         if (length < 0 || static_cast<size_t>(length) >= room - used) {
             snprintf(list + used, capacity - used, "%s", more);
             return;
@@ -263,7 +264,7 @@ bool takeQuietSwitch(const char* commandLine, const char** rest)
     size_t length = sizeof kQuietSwitch - 1;
     if (_strnicmp(start, kQuietSwitch, length) != 0 || !strchr(" \t\"", start[length]))
         return false; // strchr also finds the terminating zero: the switch alone
-    *rest = start + length;
+    *rest = start + length + strspn(start + length, " \t");
     return true;
 }
 
@@ -284,20 +285,6 @@ int removeGame(const char* folder, Mode mode)
     return confirmed(folder) ? removeAsked(removal, folder) : kCancelled;
 }
 
-const char* reasonText(Removal::Reason reason)
-{
-    switch (reason) {
-    case Removal::Reason::inUse:
-        return getText(175);
-    case Removal::Reason::notEmpty:
-        return getText(176);
-    case Removal::Reason::outside:
-        return getText(188);
-    default:
-        return getText(177);
-    }
-}
-
 int programMain(HINSTANCE instance, const char* commandLine)
 {
     const char* named = commandLine;
@@ -312,7 +299,7 @@ int programMain(HINSTANCE instance, const char* commandLine)
     if (!folderFromCommandLine(named, folder, sizeof folder))
         fatalError("(UNIN (1)) Uninstall::programMain !folder too long '%.200s'", named);
     int result = kRemoved; // handed over: the copy in the temp folder reports
-    if (!SelfCopy::runsFrom(folder) || !SelfCopy::handOver(folder, mode == Mode::quiet))
+    if (!SelfCopy::runsFrom(folder) || !SelfCopy::handOver(folder, mode == Mode::quiet ? kQuietSwitch : ""))
         result = removeHere(folder, mode);
     SelfCopy::deleteLaterWhenInTemp();
     HwndStack::pop();

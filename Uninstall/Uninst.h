@@ -2,7 +2,7 @@
 // after asking once, with the progress dialog and one report at the end; or, started with
 // /quiet, unattended: no window at all, the outcome in the exit code and the debugger output.
 #pragma once
-#include "Removal.h"
+#include "Outcome.h"
 
 #include <windows.h>
 
@@ -10,7 +10,6 @@
 
 namespace Uninstall {
 
-enum ExitCode { kRemoved = 0, kCancelled = 1, kItemsLeft = 2, kFailed = 3 };
 enum class Mode { asking, quiet };
 
 constexpr char kQuietSwitch[] = "/quiet";
@@ -31,8 +30,5 @@ bool folderFromCommandLine(const char* commandLine, char* folder, size_t capacit
 // same removal as after Yes, without a window. The strings must be loaded and the game record
 // reset.
 int removeGame(const char* folder, Mode mode = Mode::asking);
-
-// The report's words for why an item was left.
-const char* reasonText(Removal::Reason reason);
 
 } // namespace Uninstall

@@ -43,7 +43,7 @@ class Confine {
 
     Place places_[kMaxPlaces];
     int count_ = 0;
-    int freePlace_ = -1;     // the place of the folder last found free of links, or none
-    size_t freeLength_ = 0;  // that folder's length
-    char free_[kPathSize];   // and its normalised path
+    int freePlace_ = -1;    // the place of the folder last found free of links, or none
+    size_t freeLength_ = 0; // that folder's length
+    char free_[kPathSize];  // and its normalised path
 };

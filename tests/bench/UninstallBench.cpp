@@ -8,9 +8,9 @@
 #include "HwndStck.h"
 #include "InstLog.h"
 #include "MemTrack.h"
-#include "Removal.h"
 #include "Program.h"
 #include "RegGame.h"
+#include "Removal.h"
 #include "Sandbox.h"
 #include "Translate.h"
 #include "UiDriver.h"
@@ -164,13 +164,14 @@ int main()
             int side = (turn + round) % 3;
             made = makeGame(game, entries);
             if (made)
-                sides[side] = side == 0 ? bareRemoval(game, entries)
-                                        : side == 1 ? uninstallerRemoval(game) : removalAlone(game);
+                sides[side] = side == 0   ? bareRemoval(game, entries)
+                              : side == 1 ? uninstallerRemoval(game)
+                                          : removalAlone(game);
         }
         if (!made)
             break;
-        printf("round %d: bare loop %.3f s, uninstaller %.3f s (ratio %.3f), removal alone %.3f s\n", round + 1,
-               sides[0], sides[1], sides[1] / sides[0], sides[2]);
+        printf("round %d: bare loop %.3f s, uninstaller %.3f s (ratio %.3f), removal alone %.3f s\n",
+               round + 1, sides[0], sides[1], sides[1] / sides[0], sides[2]);
         fflush(stdout);
         for (int side = 0; side < 3; ++side)
             best[side] = std::min(best[side], sides[side]);

@@ -93,12 +93,13 @@ bool isCopyFolder(const char* folder, const char* temp)
            !strchr(name, '\\');
 }
 
-bool startCopy(const char* copy, const char* folder, const char* directory)
+bool startCopy(const char* copy, const char* folder, const char* option, const char* directory)
 {
     // The folder without its trailing backslash, which would escape the closing quote.
     char commandLine[3 * MAX_PATH];
     int folderLength = static_cast<int>(strlen(folder)) - 1;
-    int length = snprintf(commandLine, sizeof commandLine, "\"%s\" \"%.*s\"", copy, folderLength, folder);
+    int length = snprintf(commandLine, sizeof commandLine, "\"%s\" %s%s\"%.*s\"", copy, option,
+                          *option ? " " : "", folderLength, folder);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -121,7 +122,7 @@ bool runsFrom(const char* folder)
     return ownPath(self, sizeof self) && liesIn(self, folder);
 }
 
-bool handOver(const char* folder)
+bool handOver(const char* folder, const char* option)
 {
     char self[MAX_PATH];
     char temp[MAX_PATH];
@@ -132,7 +133,7 @@ bool handOver(const char* folder)
         return false;
     int length = snprintf(copy, sizeof copy, "%s%s", copyFolder, kCopyName);
     bool copied = length > 0 && static_cast<size_t>(length) < sizeof copy && CopyFileA(self, copy, TRUE);
-    if (copied && startCopy(copy, folder, temp))
+    if (copied && startCopy(copy, folder, option, temp))
         return true;
     if (copied)
         DeleteFileA(copy);

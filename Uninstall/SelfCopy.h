@@ -7,8 +7,9 @@ namespace SelfCopy {
 // True when this program's file lies in folder (ending in a backslash) or below it.
 bool runsFrom(const char* folder);
 // Copies this program into a newly made folder of a random name in the temp folder and starts
-// the copy on folder, from the temp folder. False when no copy could be started.
-bool handOver(const char* folder);
+// the copy on folder, from the temp folder, with option (empty for none) before the folder.
+// False when no copy could be started.
+bool handOver(const char* folder, const char* option);
 // A copy that runs from the temp folder has its file, and the folder made for it, deleted when
 // Windows next starts.
 void deleteLaterWhenInTemp();

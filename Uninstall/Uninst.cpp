@@ -8,11 +8,13 @@
 #include "MemTrack.h"
 #include "MsgBox.h"
 #include "PB.h"
+#include "Quiet.h"
 #include "RegGame.h"
 #include "Removal.h"
 #include "SelfCopy.h"
 #include "SuiteMtx.h"
 #include "Translate.h"
+#include "UiThread.h"
 
 #include <commctrl.h>
 
@@ -26,11 +28,12 @@ constexpr int kCaption = 170;
 constexpr int kProgressTitle = 182;
 constexpr int kProgressTexts[PB::kTextCount] = {183, 184, 185, 186, 187};
 constexpr size_t kLeftListSize = 3000; // the report box holds at most kMessageTextSize
+constexpr DWORD kStatusMs = 100;       // the progress dialog's status: readable, and cheap
 
 // The suite's guard for this program, held while the removal runs.
 class SuiteGuard {
   public:
-    SuiteGuard() : mutex_(lockProgramMutex(kUninstallMutexIndex, nullptr, 0, true)) {}
+    explicit SuiteGuard(bool notify) : mutex_(lockProgramMutex(kUninstallMutexIndex, nullptr, 0, notify)) {}
     ~SuiteGuard()
     {
         if (mutex_) {
@@ -65,18 +68,49 @@ class RemovalScreen {
     RemovalScreen(const RemovalScreen&) = delete;
     RemovalScreen& operator=(const RemovalScreen&) = delete;
 
-    // Items in the game folder are named below it, as the install names the files it copies.
-    static void step(void* context, int done, int, const char* path)
+    // The end of the removal, shown at once on the dialog's thread before the report opens.
+    static void showEnd(int count)
     {
-        const char* folder = *static_cast<const char**>(context);
-        size_t length = strlen(folder);
-        PB::setStatus(_strnicmp(path, folder, length) == 0 ? path + length : path);
-        PB::setPos(done);
+        PB::setStatus("");
+        PB::setPos(count);
     }
 };
 
-// The game folder's own string table, read before its file goes; else the usual search.
-bool loadStringsFrom(const char* folder)
+// The removal on a thread of its own while this thread keeps the progress dialog answering. The
+// item being removed is handed to the dialog at most ten times a second, which shows it on its
+// next refresh; items in the game folder are named below it, as the install names its files.
+class RemovalWork {
+  public:
+    RemovalWork(Removal& removal, const char* folder)
+        : removal_(removal), folder_(folder), lastShown_(GetTickCount() - kStatusMs)
+    {
+    }
+    static void run(void* context)
+    {
+        auto& work = *static_cast<RemovalWork*>(context);
+        work.removal_.run(step, &work);
+    }
+
+  private:
+    static void step(void* context, int done, int, const char* path)
+    {
+        auto& work = *static_cast<RemovalWork*>(context);
+        if (GetTickCount() - work.lastShown_ < kStatusMs)
+            return;
+        size_t length = strlen(work.folder_);
+        PB::setStatus(_strnicmp(path, work.folder_, length) == 0 ? path + length : path);
+        PB::setPos(done);
+        work.lastShown_ = GetTickCount();
+    }
+
+    Removal& removal_;
+    const char* folder_;
+    DWORD lastShown_;
+};
+
+// The game folder's own string table, read before its file goes; else the usual search, which
+// asks for the disc unless the run is unattended.
+bool loadStringsFrom(const char* folder, Uninstall::Mode mode)
 {
     char path[MAX_PATH + sizeof kStringsFileName];
     int length = snprintf(path, sizeof path, "%s%s", folder, kStringsFileName);
@@ -85,7 +119,7 @@ bool loadStringsFrom(const char* folder)
         readStringsFile(path);
         return true;
     }
-    return loadStrings(InsertCd::askForDisc);
+    return loadStrings(mode == Uninstall::Mode::asking ? InsertCd::askForDisc : nullptr);
 }
 
 // No folder being removed may be this process's current directory.
@@ -111,20 +145,6 @@ bool confirmed(const char* folder)
                            getText(171), folder, getText(172)) == IDYES;
 }
 
-const char* reasonText(Removal::Reason reason)
-{
-    switch (reason) {
-    case Removal::Reason::inUse:
-        return getText(175);
-    case Removal::Reason::notEmpty:
-        return getText(176);
-    case Removal::Reason::outside:
-        return getText(188);
-    default:
-        return getText(177);
-    }
-}
-
 // One line per item left, "path (reason)"; a closing line when not all of them fit. Texts of any
 // length are cut at the end of the list, never written past it.
 void writeLeftList(const Removal& removal, char* list, size_t capacity)
@@ -136,7 +156,8 @@ void writeLeftList(const Removal& removal, char* list, size_t capacity)
     list[0] = '\0';
     for (int index = 0; index < removal.leftCount(); ++index) {
         const Removal::Left& left = removal.left(index);
-        int length = snprintf(list + used, room - used, "%s (%s)\r\n", left.path, reasonText(left.reason));
+        int length =
+            snprintf(list + used, room - used, "%s (%s)\r\n", left.path, Uninstall::reasonText(left.reason));
         if (length < 0 || static_cast<size_t>(length) >= room - used) {
             snprintf(list + used, capacity - used, "%s", more);
             return;
@@ -170,14 +191,32 @@ bool ownFolder(char* folder, size_t capacity)
     return true;
 }
 
-int removeLoadedGame(const char* folder)
+int removeLoadedGame(const char* folder, Uninstall::Mode mode)
 {
     leaveFolder();
     RegGame::resetToDefaults();
-    int result = Uninstall::removeGame(folder);
+    int result = Uninstall::removeGame(folder, mode);
     RegGame::releaseRecord();
     freeStrings();
     return result;
+}
+
+// The removal by this process, once it has its strings.
+int removeHere(const char* folder, Uninstall::Mode mode)
+{
+    if (loadStringsFrom(folder, mode))
+        return removeLoadedGame(folder, mode);
+    return mode == Uninstall::Mode::quiet ? Quiet::stringsNotFound() : Uninstall::kCancelled;
+}
+
+// After Yes: the removal beside the progress dialog, then the report.
+int removeAsked(Removal& removal, const char* folder)
+{
+    RemovalScreen screen(removal.count());
+    RemovalWork work(removal, folder);
+    UiThread::runBeside(RemovalWork::run, &work);
+    RemovalScreen::showEnd(removal.count());
+    return report(removal);
 }
 
 } // namespace
@@ -217,35 +256,51 @@ bool folderFromCommandLine(const char* commandLine, char* folder, size_t capacit
     return true;
 }
 
-int removeGame(const char* folder)
+bool takeQuietSwitch(const char* commandLine, const char** rest)
 {
-    SuiteGuard guard;
+    const char* start = commandLine ? commandLine : "";
+    *rest = start;
+    start += strspn(start, " \t");
+    size_t length = sizeof kQuietSwitch - 1;
+    if (_strnicmp(start, kQuietSwitch, length) != 0 || !strchr(" \t\"", start[length]))
+        return false; // strchr also finds the terminating zero: the switch alone
+    *rest = start + length + strspn(start + length, " \t");
+    return true;
+}
+
+int removeGame(const char* folder, Mode mode)
+{
+    bool quiet = mode == Mode::quiet;
+    SuiteGuard guard(!quiet);
     if (!guard.held())
-        return kCancelled;
+        return quiet ? Quiet::guardRefused() : kCancelled;
     Removal removal;
     InstallLog::Status status = removal.open(folder);
     if (status != InstallLog::Status::read)
-        return reportBadLog(status, folder);
-    if (!confirmed(folder))
-        return kCancelled;
-    RemovalScreen screen(removal.count());
-    removal.run(RemovalScreen::step, &folder);
-    return report(removal);
+        return quiet ? Quiet::badLog(status, folder) : reportBadLog(status, folder);
+    if (quiet) {
+        removal.run();
+        return Quiet::outcome(removal, folder);
+    }
+    return confirmed(folder) ? removeAsked(removal, folder) : kCancelled;
 }
 
 int programMain(HINSTANCE instance, const char* commandLine)
 {
+    const char* named = commandLine;
+    Mode mode = takeQuietSwitch(commandLine, &named) ? Mode::quiet : Mode::asking;
+    showFatalBox(mode == Mode::asking);
     setAppInstance(instance);
     MemTrack::enable();
     InitCommonControls();
     HwndStack::create();
     HwndStack::push(nullptr);
     char folder[MAX_PATH];
-    if (!folderFromCommandLine(commandLine, folder, sizeof folder))
-        fatalError("(UNIN (1)) Uninstall::programMain !folder too long '%.200s'", commandLine);
+    if (!folderFromCommandLine(named, folder, sizeof folder))
+        fatalError("(UNIN (1)) Uninstall::programMain !folder too long '%.200s'", named);
     int result = kRemoved; // handed over: the copy in the temp folder reports
-    if (!SelfCopy::runsFrom(folder) || !SelfCopy::handOver(folder))
-        result = loadStringsFrom(folder) ? removeLoadedGame(folder) : kCancelled;
+    if (!SelfCopy::runsFrom(folder) || !SelfCopy::handOver(folder, mode == Mode::quiet ? kQuietSwitch : ""))
+        result = removeHere(folder, mode);
     SelfCopy::deleteLaterWhenInTemp();
     HwndStack::pop();
     HwndStack::destroy();

@@ -1,13 +1,13 @@
 #!/bin/bash
 # Builds and runs the benchmarks under Wine in the test prefix and prints their figures:
-#   bench.sh [memtrack|install_list]...     (both when none is named)
+#   bench.sh [memtrack|install_list|uninstall]...     (all when none is named)
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 names=("$@")
-((${#names[@]})) || names=(memtrack install_list)
+((${#names[@]})) || names=(memtrack install_list uninstall)
 targets=()
 for name in "${names[@]}"; do
-    [[ $name == memtrack || $name == install_list ]] || { echo "bench: no benchmark $name" >&2; exit 2; }
+    [[ $name == memtrack || $name == install_list || $name == uninstall ]] || { echo "bench: no benchmark $name" >&2; exit 2; }
     targets+=("${name}_bench")
 done
 bash "$ROOT/scripts/setup.sh" "${targets[@]}"

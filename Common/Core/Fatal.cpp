@@ -11,12 +11,18 @@
 namespace {
 
 char g_fatalMessage[kFatalBufferSize];
+bool g_showBox = true;
 
 #ifndef _WIN32
 FatalHandler g_fatalHandler = nullptr;
 #endif
 
 } // namespace
+
+void showFatalBox(bool shown)
+{
+    g_showBox = shown;
+}
 
 #ifndef _WIN32
 void setFatalHandler(FatalHandler handler)
@@ -39,7 +45,8 @@ void fatalError(const char* format, ...)
     OutputDebugStringA("FATAL: ");
     OutputDebugStringA(g_fatalMessage);
     OutputDebugStringA("\n");
-    MessageBoxA(nullptr, g_fatalMessage, "Fatal", MB_OK);
+    if (g_showBox)
+        MessageBoxA(nullptr, g_fatalMessage, "Fatal", MB_OK);
     PostQuitMessage(0);
     abort();
 #else

@@ -10,6 +10,10 @@ constexpr int kFatalBufferSize = 512;
 #endif
     ;
 
+// Whether the report also shows its box, as it does unless told otherwise: a program run
+// unattended reports to the debugger output and through its exit code alone.
+void showFatalBox(bool shown);
+
 #ifndef _WIN32
 // Native builds (fuzzing): a handler that replaces the exit, for example by unwinding.
 using FatalHandler = void (*)(const char* message);

@@ -94,6 +94,7 @@ bool copyPath(char* to, const char* first, const char* second)
 void Confine::gather(const char* folder)
 {
     count_ = 0;
+    freePlace_ = -1;
     add(Kind::tree, false, folder);
     Places::Choices groups;
     Places::programGroups(groups);
@@ -126,19 +127,20 @@ void Confine::add(Kind kind, bool mayBeLink, const char* path)
     ++count_;
 }
 
-bool Confine::admits(InstallLog::Item item, const char* path, char* expected) const
+bool Confine::admits(InstallLog::Item item, const char* path, char* expected)
 {
     char full[kPathSize];
     if (!normalise(path, full))
         return false;
     for (int index = 0; index < count_; ++index)
-        if (admitsBelow(places_[index], item, full, expected))
+        if (admitsBelow(index, item, full, expected))
             return true;
     return false;
 }
 
-bool Confine::admitsBelow(const Place& place, InstallLog::Item item, const char* full, char* expected) const
+bool Confine::admitsBelow(int index, InstallLog::Item item, const char* full, char* expected)
 {
+    const Place& place = places_[index];
     size_t length = strlen(full);
     if (place.kind == Kind::file)
         return isFileItem(item) && length == place.length && sameText(full, place.text, length) &&
@@ -148,9 +150,25 @@ bool Confine::admitsBelow(const Place& place, InstallLog::Item item, const char*
                sameText(full, place.text, length) && copyPath(expected, full, "");
     if (!sameText(full, place.text, place.length) || (length > place.length && full[place.length] != '\\'))
         return false;
+    return wayIsFree(index, full) && copyPath(expected, place.final, full + place.length);
+}
+
+// Neither the place (unless it may lie behind a link) nor a folder between it and the item's
+// last component is a link, by their names.
+bool Confine::wayIsFree(int index, const char* full)
+{
+    const Place& place = places_[index];
+    size_t parent = static_cast<size_t>(strrchr(full, '\\') - full);
+    if (index == freePlace_ && parent == freeLength_ && sameText(full, free_, parent))
+        return true;
     if ((!place.mayBeLink && isLink(place.text)) || linkOnTheWay(full, place.length))
         return false;
-    return copyPath(expected, place.final, full + place.length);
+    if (Unlink::finalPathKnown()) {
+        freePlace_ = index;
+        freeLength_ = parent;
+        memcpy(free_, full, parent);
+    }
+    return true;
 }
 
 bool Confine::isExpected(HANDLE item, const char* expected)

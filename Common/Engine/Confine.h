@@ -18,8 +18,10 @@ class Confine {
     // The places of the game in folder (ending in a backslash), as they are now.
     void gather(const char* folder);
     // Whether the log's item path lies in a place without a link on the way; expected then
-    // receives the final path the item must have once opened.
-    bool admits(InstallLog::Item item, const char* path, char* expected) const;
+    // receives the final path the item must have once opened. Where that final path is checked
+    // (isExpected), the last folder found free of links is not looked at again for the next
+    // items inside it: a link put there meanwhile still gives them another final path.
+    bool admits(InstallLog::Item item, const char* path, char* expected);
     // Whether the opened item is the one admitted: its final path is the expected one (where
     // the system cannot tell, the walk by name in admits stands alone).
     static bool isExpected(HANDLE item, const char* expected);
@@ -36,8 +38,12 @@ class Confine {
     static constexpr int kMaxPlaces = 5;
 
     void add(Kind kind, bool mayBeLink, const char* path);
-    bool admitsBelow(const Place& place, InstallLog::Item item, const char* full, char* expected) const;
+    bool admitsBelow(int index, InstallLog::Item item, const char* full, char* expected);
+    bool wayIsFree(int index, const char* full);
 
     Place places_[kMaxPlaces];
     int count_ = 0;
+    int freePlace_ = -1;    // the place of the folder last found free of links, or none
+    size_t freeLength_ = 0; // that folder's length
+    char free_[kPathSize];  // and its normalised path
 };

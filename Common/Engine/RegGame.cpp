@@ -391,8 +391,11 @@ bool createUninstallEntry(uint64_t installedBytes)
             // the blank first ("C:\Games\Ashkeld OEM\..." starts "C:\Games\Ashkeld.exe").
             TrackedText program(joined(installDirectory(), "", kUninstallerName));
             TrackedText command(joined("\"", program.get(), "\""));
+            TrackedText quietCommand(joined(command.get(), " ", "/quiet")); // removes without a window
             written = writeText(key, "DisplayName", kGameName) &&
-                      writeText(key, "UninstallString", command.get()) && writeDetails(key, installedBytes);
+                      writeText(key, "UninstallString", command.get()) &&
+                      writeText(key, "QuietUninstallString", quietCommand.get()) &&
+                      writeDetails(key, installedBytes);
         }
     }
     if (!written)

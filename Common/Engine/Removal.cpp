@@ -92,22 +92,30 @@ void Removal::removeFromDisk(const InstallLog::Entry& entry)
     char expected[Confine::kPathSize];
     if (!confine_.admits(entry.item, entry.path, expected))
         return keep(entry, Reason::outside);
-    if (GetFileAttributesA(entry.path) == INVALID_FILE_ATTRIBUTES)
-        return; // gone
-    KernelHandle item(Unlink::open(entry.path));
+    bool folder = entry.item == InstallLog::Item::folder;
+    KernelHandle item(Unlink::open(entry.path, folder));
     if (!item.valid())
-        return keep(entry, reasonFor(entry.item, GetLastError()));
-    BY_HANDLE_FILE_INFORMATION info;
-    bool isFolder =
-        GetFileInformationByHandle(item.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (isFolder != (entry.item == InstallLog::Item::folder))
-        return; // not what was made: a file in the folder's place, or a folder the copy never replaced
+        return notOpened(entry, GetLastError());
+    if (folder && !Unlink::isFolder(item.get()))
+        return; // not what was made: a file in the folder's place
     if (!Confine::isExpected(item.get(), expected))
         return keep(entry, Reason::outside);
-    if (isFolder)
+    if (folder)
         deleteLogBefore(entry.path);
-    if (!Unlink::remove(item.get(), info.dwFileAttributes))
+    if (!Unlink::remove(item.get()))
         keep(entry, reasonFor(entry.item, GetLastError()));
+}
+
+// Gone already, or a folder the copy never replaced, is no item left; else the reason.
+void Removal::notOpened(const InstallLog::Entry& entry, DWORD error)
+{
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return;
+    DWORD attributes = GetFileAttributesA(entry.path);
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (entry.item != InstallLog::Item::folder && (attributes & FILE_ATTRIBUTE_DIRECTORY)))
+        return;
+    keep(entry, reasonFor(entry.item, error));
 }
 
 void Removal::keep(const InstallLog::Entry& entry, Reason reason)

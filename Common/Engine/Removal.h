@@ -35,6 +35,7 @@ class Removal {
   private:
     void removeItem(const InstallLog::Entry& entry);
     void removeFromDisk(const InstallLog::Entry& entry);
+    void notOpened(const InstallLog::Entry& entry, DWORD error);
     void keep(const InstallLog::Entry& entry, Reason reason);
     void deleteLogBefore(const char* folder);
     void rewriteLog();

@@ -1,6 +1,7 @@
 #include "Unlink.h"
 
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -10,6 +11,7 @@ constexpr int kBasicInfo = 0;
 constexpr int kDispositionInfo = 4;
 constexpr int kNtBasicInformation = 4;
 constexpr int kNtDispositionInformation = 13;
+constexpr DWORD kLongestPath = 32768; // characters of the longest path the system names
 
 struct BasicInfo {
     LARGE_INTEGER creationTime; // zero: unchanged
@@ -30,7 +32,7 @@ struct IoStatus {
     ULONG_PTR information;
 };
 
-using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
 using SetInformationFunction = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
 using NtSetInformationFunction = LONG(WINAPI*)(HANDLE, IoStatus*, PVOID, ULONG, int);
 using NtStatusToErrorFunction = ULONG(WINAPI*)(LONG);
@@ -65,9 +67,26 @@ bool setInformation(HANDLE handle, int infoClass, int ntClass, void* data, DWORD
     return set ? set(handle, infoClass, data, size) != 0 : setInformationNt(handle, ntClass, data, size);
 }
 
+// Most items are not read-only: the deletion is tried first, and the attribute looked at only
+// when the system refuses it.
+bool markForDeletion(HANDLE handle)
+{
+    DispositionInfo disposition = {TRUE};
+    return setInformation(handle, kDispositionInfo, kNtDispositionInformation, &disposition,
+                          sizeof disposition);
+}
+
+bool clearReadOnly(HANDLE handle, DWORD attributes)
+{
+    BasicInfo basic = {};
+    DWORD kept = attributes & ~FILE_ATTRIBUTE_READONLY;
+    basic.attributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
+    return setInformation(handle, kBasicInfo, kNtBasicInformation, &basic, sizeof basic);
+}
+
 FinalPathFunction finalPathFunction()
 {
-    static const auto function = lookUp<FinalPathFunction>("kernel32.dll", "GetFinalPathNameByHandleA");
+    static const auto function = lookUp<FinalPathFunction>("kernel32.dll", "GetFinalPathNameByHandleW");
     return function;
 }
 
@@ -75,11 +94,17 @@ FinalPathFunction finalPathFunction()
 
 namespace Unlink {
 
-HANDLE open(const char* path)
+HANDLE open(const char* path, bool folder)
 {
     return CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                       FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr);
+}
+
+bool isFolder(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool finalPathKnown()
@@ -87,31 +112,38 @@ bool finalPathKnown()
     return finalPathFunction() != nullptr;
 }
 
+// The wide call with a buffer of the longest path: the narrow one asks the system twice, once
+// for the length and once for the path, and each asking costs a round trip to the file system.
 bool finalPath(HANDLE handle, char* path, size_t capacity)
 {
     FinalPathFunction function = finalPathFunction();
     if (!function || capacity == 0)
         return false;
-    DWORD length = function(handle, path, static_cast<DWORD>(capacity), 0); // normalised, drive letter
-    if (length == 0 || length >= capacity)
+    WCHAR wide[kLongestPath];
+    DWORD length = function(handle, wide, kLongestPath, 0); // normalised, drive letter
+    if (length == 0 || length >= kLongestPath)
         return false;
-    constexpr char kPrefix[] = "\\\\?\\";
-    if (strncmp(path, kPrefix, sizeof kPrefix - 1) == 0)
-        memmove(path, path + sizeof kPrefix - 1, length - (sizeof kPrefix - 1) + 1);
-    return true;
+    constexpr WCHAR kPrefix[] = L"\\\\?\\";
+    constexpr DWORD kPrefixLength = sizeof kPrefix / sizeof kPrefix[0] - 1;
+    const WCHAR* start = wcsncmp(wide, kPrefix, kPrefixLength) == 0 ? wide + kPrefixLength : wide;
+    // No letter is replaced by a look-alike: a name the code page cannot write matches none.
+    int written = WideCharToMultiByte(AreFileApisANSI() ? CP_ACP : CP_OEMCP, WC_NO_BEST_FIT_CHARS, start, -1,
+                                      path, static_cast<int>(capacity), nullptr, nullptr);
+    return written > 0;
 }
 
-bool remove(HANDLE handle, DWORD attributes)
+bool remove(HANDLE handle)
 {
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        BasicInfo basic = {};
-        basic.attributes = (attributes & ~FILE_ATTRIBUTE_READONLY) ? attributes & ~FILE_ATTRIBUTE_READONLY
-                                                                   : FILE_ATTRIBUTE_NORMAL;
-        setInformation(handle, kBasicInfo, kNtBasicInformation, &basic, sizeof basic);
+    if (markForDeletion(handle))
+        return true;
+    DWORD error = GetLastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (error != ERROR_ACCESS_DENIED || !GetFileInformationByHandle(handle, &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(error);
+        return false;
     }
-    DispositionInfo disposition = {TRUE};
-    return setInformation(handle, kDispositionInfo, kNtDispositionInformation, &disposition,
-                          sizeof disposition);
+    return clearReadOnly(handle, info.dwFileAttributes) && markForDeletion(handle);
 }
 
 } // namespace Unlink

@@ -12,16 +12,20 @@
 namespace Unlink {
 
 // Opens a file or folder for deletion, sharing it with every other user; INVALID_HANDLE_VALUE
-// with the error when it cannot be opened.
-HANDLE open(const char* path);
+// with the error when it cannot be opened. Unless folder is true, the system opens no folder,
+// so the handle is a file's (a folder in its place gives ERROR_ACCESS_DENIED).
+HANDLE open(const char* path, bool folder);
+
+// Whether the opened item is a folder.
+bool isFolder(HANDLE handle);
 
 // The handle's full path with every link resolved, without the "\\?\" prefix. False when the
 // system cannot tell (missing call, path too long for capacity).
 bool finalPath(HANDLE handle, char* path, size_t capacity);
 bool finalPathKnown();
 
-// Deletes the opened item, its read-only attribute cleared first; false with the error (a folder
-// that is not empty: ERROR_DIR_NOT_EMPTY).
-bool remove(HANDLE handle, DWORD attributes);
+// Deletes the opened item, clearing its read-only attribute when that stands in the way; false
+// with the error (a folder that is not empty: ERROR_DIR_NOT_EMPTY).
+bool remove(HANDLE handle);
 
 } // namespace Unlink

@@ -188,6 +188,102 @@ const ExitCase kExitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, UninstallerExitTest, ::testing::ValuesIn(kExitCases),
                          [](const ::testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
 
+// Unattended: no window of any kind, whatever the outcome; the exit code and the debugger
+// output say what happened.
+struct QuietCase {
+    const char* name;
+    enum { removed, fileInUse, launcherRuns, noLog, folderTooLong } what;
+    const char* quietSwitch; // any letter case
+    bool quoted;             // the folder in quotes, or not
+    DWORD exitCode;
+};
+
+class UninstallerQuietTest : public UninstallerProgramTest,
+                             public ::testing::WithParamInterface<QuietCase> {};
+
+TEST_P(UninstallerQuietTest, NoWindowOnlyTheExitCodeAndTheDebuggerOutput)
+{
+    const QuietCase& c = GetParam();
+    sandbox::SmallGame game = sandbox::installSmallGame(dir.path(), {}, false);
+    std::string inUse = game.folder + "data\\a.dat";
+    std::string folder = withoutSlash(game.folder);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    HANDLE launcher = nullptr;
+    std::string said;
+    switch (c.what) {
+    case QuietCase::removed:
+        said = "Uninstall: removed " + game.folder + "\n";
+        break;
+    case QuietCase::fileInUse:
+        held = CreateFileA(inUse.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        said = "Uninstall: left " + inUse + " (" + getText(175) + ")\nUninstall: left " + game.folder +
+               "data (" + getText(176) + ")\nUninstall: left " + folder + " (" + getText(176) +
+               ")\nUninstall: removed " + game.folder + ", items left: 3\n";
+        break;
+    case QuietCase::launcherRuns:
+        launcher = CreateMutexA(nullptr, TRUE, "KT: Ashkeld Launcher/Installer Mutex");
+        said = "Uninstall: another program of the game is running, nothing removed\n";
+        break;
+    case QuietCase::noLog:
+        DeleteFileA((game.folder + "install.log").c_str());
+        said = "Uninstall: no install.log in " + game.folder + ", nothing removed\n";
+        break;
+    case QuietCase::folderTooLong:
+        folder = "C:\\" + std::string(300, 'x');
+        said = "FATAL: (UNIN (1)) Uninstall::programMain !folder too long '" + folder.substr(0, 200) + "'\n";
+        break;
+    }
+    std::string arguments = std::string(c.quietSwitch) + " " + (c.quoted ? "\"" + folder + "\"" : folder);
+    ui::ProgramRun run;
+    ui::ProgramResult result =
+        run.run(ui::buildPath("Uninstall\\uninstal.exe"), arguments, ui::buildPath(""));
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.windowsSeen, 0u); // not even the fatal report's box
+    EXPECT_EQ(result.debugOutput, said);
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    if (launcher)
+        CloseHandle(launcher);
+    // exactly what a Yes removes
+    bool removed = c.what == QuietCase::removed || c.what == QuietCase::fileInUse;
+    EXPECT_EQ(sandbox::fileExists(game.folder + "Ashkeld.exe"), !removed);
+    EXPECT_EQ(sandbox::keyExists(kGameKey), !removed);
+    EXPECT_EQ(sandbox::keyExists(kUninstallKey), !removed);
+    EXPECT_EQ(sandbox::fileExists(inUse), c.what != QuietCase::removed);
+}
+
+const QuietCase kQuietCases[] = {
+    {"Removed", QuietCase::removed, "/quiet", true, 0},
+    {"FileInUse", QuietCase::fileInUse, "/QUIET", false, 2},
+    {"LauncherRunning", QuietCase::launcherRuns, "/Quiet", true, 1},
+    {"MissingLog", QuietCase::noLog, "/quiet", false, 3},
+    {"FatalReport", QuietCase::folderTooLong, "/quiet", false, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UninstallerQuietTest, ::testing::ValuesIn(kQuietCases),
+                         [](const ::testing::TestParamInfo<QuietCase>& info) { return info.param.name; });
+
+// Started from the game folder, the copy in the temp folder is unattended too: it asks nothing.
+TEST_F(UninstallerProgramTest, QuietFromTheGameFolderHandsOverQuietly)
+{
+    sandbox::SmallGame game = sandbox::installSmallGame(
+        dir.path(), {ui::buildPath("Uninstall\\uninstal.exe"), ui::buildPath("install.iff")}, false);
+    ui::ProgramRun run;
+    ui::ProgramResult handOver = run.run(game.folder + "uninstal.exe", "/quiet", game.folder);
+    EXPECT_EQ(handOver.exitCode, 0u);
+    EXPECT_EQ(handOver.windowsSeen, 0u);
+    HWND asked = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        asked = FindWindowExA(nullptr, nullptr, "#32770", getText(170));
+        return asked || (!sandbox::fileExists(game.folder) && !sandbox::keyExists(kGameKey));
+    }));
+    EXPECT_EQ(asked, nullptr) << ui::boxText(asked);
+    if (asked)
+        ui::press(asked, IDNO);
+    EXPECT_FALSE(sandbox::fileExists(game.folder));
+    EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
+}
+
 TEST_F(UninstallerProgramTest, FromTheGameFolderACopyInTheTempFolderRemovesAll)
 {
     sandbox::SmallGame game = sandbox::installSmallGame(

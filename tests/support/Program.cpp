@@ -199,6 +199,7 @@ ProgramResult ProgramRun::run(const std::string& path, const std::string& argume
     }
     result.exitCode = session.exitCode();
     result.debugOutput = session.output();
+    result.windowsSeen = ready_.size();
     for (const Expectation& e : expected_)
         ADD_FAILURE() << "expected window never appeared: \"" << e.caption << "\"";
     expected_.clear();

@@ -16,6 +16,7 @@ struct ProgramResult {
     bool timedOut = false;
     std::string debugOutput;
     std::vector<std::string> captions; // every window it showed, in order
+    size_t windowsSeen = 0;            // top-level windows of any kind, shown or not
 };
 
 class ProgramRun {

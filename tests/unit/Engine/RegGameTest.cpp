@@ -618,6 +618,9 @@ TEST_F(UninstallTest, EntryCarriesWhatTheListOfProgramsShows)
     // quoted, so the blank does not end the program's name at C:\Program
     EXPECT_EQ(readRaw(kUninstallKey, "UninstallString"),
               text("\"C:\\Program Files\\Talvorn Ashkeld\\uninstal.exe\""));
+    // the same program, unattended
+    EXPECT_EQ(readRaw(kUninstallKey, "QuietUninstallString"),
+              text("\"C:\\Program Files\\Talvorn Ashkeld\\uninstal.exe\" /quiet"));
     // the launcher's first icon; a comma ends the path, so no quotes are needed
     EXPECT_EQ(readRaw(kUninstallKey, "DisplayIcon"),
               text("C:\\Program Files\\Talvorn Ashkeld\\Launcher.exe,0"));
@@ -628,7 +631,7 @@ TEST_F(UninstallTest, EntryCarriesWhatTheListOfProgramsShows)
     // the list offers neither Change nor Repair
     EXPECT_EQ(readRaw(kUninstallKey, "NoModify"), dword(1));
     EXPECT_EQ(readRaw(kUninstallKey, "NoRepair"), dword(1));
-    EXPECT_EQ(valueCount(kUninstallKey), 9u);
+    EXPECT_EQ(valueCount(kUninstallKey), 10u);
 }
 
 struct EntrySizeCase {
@@ -711,12 +714,17 @@ INSTANTIATE_TEST_SUITE_P(
     Values, UninstallWriteTest,
     ::testing::Values(WriteFailure{"name", "DisplayName", {"DisplayName"}},
                       WriteFailure{"command", "UninstallString", {"DisplayName", "UninstallString"}},
-                      WriteFailure{"icon", "DisplayIcon", {"DisplayName", "UninstallString", "DisplayIcon"}},
+                      WriteFailure{"quietCommand",
+                                   "QuietUninstallString",
+                                   {"DisplayName", "UninstallString", "QuietUninstallString"}},
+                      WriteFailure{"icon",
+                                   "DisplayIcon",
+                                   {"DisplayName", "UninstallString", "QuietUninstallString", "DisplayIcon"}},
                       WriteFailure{"last",
                                    "NoRepair",
-                                   {"DisplayName", "UninstallString", "DisplayIcon", "DisplayVersion",
-                                    "Publisher", "InstallLocation", "EstimatedSize", "NoModify",
-                                    "NoRepair"}}),
+                                   {"DisplayName", "UninstallString", "QuietUninstallString", "DisplayIcon",
+                                    "DisplayVersion", "Publisher", "InstallLocation", "EstimatedSize",
+                                    "NoModify", "NoRepair"}}),
     CaseName());
 
 TEST_F(UninstallTest, DeleteReportsWhetherTheEntryExisted)

@@ -168,6 +168,8 @@ TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
     EXPECT_EQ(readNumber(kGameKey, "Video Card Minor Version:"), 0u);
     // the entry in the system's list of installed programs
     EXPECT_EQ(readString(kUninstallKey, "UninstallString"), "\"" + installDirectory + "uninstal.exe\"");
+    EXPECT_EQ(readString(kUninstallKey, "QuietUninstallString"),
+              "\"" + installDirectory + "uninstal.exe\" /quiet");
     EXPECT_EQ(readString(kUninstallKey, "DisplayName"), "Talvorn Ashkeld OEM");
     EXPECT_EQ(readString(kUninstallKey, "DisplayIcon"), installDirectory + "Launcher.exe,0");
     EXPECT_EQ(readString(kUninstallKey, "DisplayVersion"), "1.0");

@@ -2,6 +2,7 @@
 // what goes and what stays, the guard, a missing or damaged log, and the folder it is given.
 #include "Uninst.h"
 
+#include "Handles.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
 #include "PB.h"
@@ -292,6 +293,104 @@ const BadLogCase kBadLogCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Logs, UninstallerBadLogTest, ::testing::ValuesIn(kBadLogCases),
                          [](const ::testing::TestParamInfo<BadLogCase>& info) { return info.param.name; });
+
+// Counts every window this thread creates or activates while it lives, of any class.
+class WindowWatch {
+  public:
+    WindowWatch() : hook_(SetWindowsHookExA(WH_CBT, onEvent, nullptr, GetCurrentThreadId())) { seen_ = 0; }
+    ~WindowWatch() { UnhookWindowsHookEx(hook_); }
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+    bool hooked() const { return hook_ != nullptr; }
+    int seen() const { return seen_; }
+
+  private:
+    static LRESULT CALLBACK onEvent(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND || code == HCBT_ACTIVATE)
+            ++seen_;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static int seen_;
+    HHOOK hook_;
+};
+int WindowWatch::seen_ = 0;
+
+enum class QuietRun { removed, fileInUse, launcherRuns, noLog };
+
+struct QuietCase {
+    const char* name;
+    QuietRun what;
+    int exitCode;
+};
+
+class UninstallerQuietTest : public UninstallerTest, public ::testing::WithParamInterface<QuietCase> {};
+
+// Unattended: the removal a Yes makes, without a window of any kind, not even a message-only
+// one; the exit code tells how it ended.
+TEST_P(UninstallerQuietTest, RemovesWithoutAWindow)
+{
+    const QuietCase& c = GetParam();
+    std::string used = game.folder + "data\\a.dat";
+    KernelHandle held;
+    HANDLE launcher = nullptr;
+    if (c.what == QuietRun::fileInUse)
+        held.reset(
+            CreateFileA(used.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    else if (c.what == QuietRun::launcherRuns)
+        launcher = CreateMutexA(nullptr, TRUE, "KT: Ashkeld Launcher/Installer Mutex");
+    else if (c.what == QuietRun::noLog)
+        DeleteFileA((game.folder + "install.log").c_str());
+    WindowWatch watch;
+    ASSERT_TRUE(watch.hooked());
+    unsigned live = MemTrack::liveBytes();
+    EXPECT_EQ(Uninstall::removeGame(game.folder.c_str(), Uninstall::Mode::quiet), c.exitCode);
+    EXPECT_EQ(watch.seen(), 0);
+    EXPECT_EQ(MemTrack::liveBytes(), live); // the lines said were released
+    if (launcher)
+        CloseHandle(launcher);
+    bool removed = c.what == QuietRun::removed || c.what == QuietRun::fileInUse;
+    EXPECT_EQ(sandbox::fileExists(game.folder + "Ashkeld.exe"), !removed);
+    EXPECT_EQ(sandbox::fileExists(game.shortcut), !removed);
+    EXPECT_EQ(sandbox::keyExists(kGameKey), !removed);
+    EXPECT_EQ(sandbox::keyExists(kUninstallKey), !removed);
+    EXPECT_EQ(sandbox::fileExists(used), c.what != QuietRun::removed);
+}
+
+const QuietCase kQuietCases[] = {
+    {"Removed", QuietRun::removed, Uninstall::kRemoved},
+    {"FileInUse", QuietRun::fileInUse, Uninstall::kItemsLeft},
+    {"LauncherRunning", QuietRun::launcherRuns, Uninstall::kCancelled},
+    {"MissingLog", QuietRun::noLog, Uninstall::kFailed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UninstallerQuietTest, ::testing::ValuesIn(kQuietCases),
+                         [](const ::testing::TestParamInfo<QuietCase>& info) { return info.param.name; });
+
+TEST(UninstallerSwitchTest, QuietComesFirstInAnyLetterCase)
+{
+    const struct {
+        const char* commandLine;
+        bool quiet;
+        const char* rest; // what names the folder
+    } cases[] = {
+        {"/quiet", true, ""},
+        {"  /QUIET \"C:\\Games\\Ashkeld OEM\"", true, "\"C:\\Games\\Ashkeld OEM\""},
+        {"/Quiet C:\\Games\\Ashkeld OEM\\ ", true, "C:\\Games\\Ashkeld OEM\\ "},
+        {"/quiet\"C:\\Games\"", true, "\"C:\\Games\""},
+        {"/quieter", false, "/quieter"}, // not the switch, a word of its own
+        {"\"C:\\Games\\Ashkeld OEM\" /quiet", false, "\"C:\\Games\\Ashkeld OEM\" /quiet"},
+        {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        const char* rest = "canary";
+        EXPECT_EQ(Uninstall::takeQuietSwitch(c.commandLine, &rest), c.quiet) << c.commandLine;
+        EXPECT_STREQ(rest, c.rest) << c.commandLine;
+    }
+    const char* rest = "canary";
+    EXPECT_FALSE(Uninstall::takeQuietSwitch(nullptr, &rest)); // no command line at all
+    EXPECT_STREQ(rest, "");
+}
 
 TEST(UninstallerFolderTest, CommandLineNamesTheFolder)
 {

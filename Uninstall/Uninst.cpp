@@ -2,6 +2,7 @@
 
 #include "AppInst.h"
 #include "FileIo.h"
+#include "Handles.h"
 #include "HwndStck.h"
 #include "InsertCd.h"
 #include "InstLog.h"
@@ -29,25 +30,6 @@ constexpr int kProgressTitle = 182;
 constexpr int kProgressTexts[PB::kTextCount] = {183, 184, 185, 186, 187};
 constexpr size_t kLeftListSize = 3000; // the report box holds at most kMessageTextSize
 constexpr DWORD kStatusMs = 100;       // the progress dialog's status: readable, and cheap
-
-// The suite's guard for this program, held while the removal runs.
-class SuiteGuard {
-  public:
-    explicit SuiteGuard(bool notify) : mutex_(lockProgramMutex(kUninstallMutexIndex, nullptr, 0, notify)) {}
-    ~SuiteGuard()
-    {
-        if (mutex_) {
-            ReleaseMutex(mutex_);
-            CloseHandle(mutex_);
-        }
-    }
-    SuiteGuard(const SuiteGuard&) = delete;
-    SuiteGuard& operator=(const SuiteGuard&) = delete;
-    bool held() const { return mutex_ != nullptr; }
-
-  private:
-    HANDLE mutex_;
-};
 
 // The progress dialog with the uninstaller's texts; it stays up under the final report.
 class RemovalScreen {
@@ -271,8 +253,9 @@ bool takeQuietSwitch(const char* commandLine, const char** rest)
 int removeGame(const char* folder, Mode mode)
 {
     bool quiet = mode == Mode::quiet;
-    SuiteGuard guard(!quiet);
-    if (!guard.held())
+    HeldMutex guard(
+        lockProgramMutex(kUninstallMutexIndex, nullptr, 0, !quiet)); // held while the removal runs
+    if (!guard.get())
         return quiet ? Quiet::guardRefused() : kCancelled;
     Removal removal;
     InstallLog::Status status = removal.open(folder);

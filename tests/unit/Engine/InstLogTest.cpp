@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,43 @@ TEST_F(RemovalTest, LinksInTheGameFolderAreNotFollowed)
                                             game + "link\\f.txt"};
     ASSERT_GE(outside.size(), behindLinks.size());
     EXPECT_EQ(std::vector<std::string>(outside.begin(), outside.begin() + 3), behindLinks);
+}
+
+// A folder found free of links is not looked at again for the next files in it: when it is
+// swapped for a link meanwhile, the final path of each file's handle still keeps the removal out.
+TEST_F(RemovalTest, FolderSwappedForALinkMidwayIsNotFollowed)
+{
+    recordSmallInstall();
+    sandbox::writeFile(game + "data\\c.dat", "c");
+    sandbox::writeFile(game + "data\\d.dat", "d");
+    sandbox::writeFile(game + "install.log",
+                       log() + "file " + game + "data\\c.dat\r\nfile " + game + "data\\d.dat\r\n");
+    sandbox::writeFile(dir.file("elsewhere\\b.dat"), "keep me");
+    sandbox::writeFile(dir.file("elsewhere\\c.dat"), "keep me too");
+    struct Swap {
+        std::string folder, moved, cFile;
+        std::unique_ptr<sandbox::UnixLink> link;
+    } swap{game + "data", dir.file("moved"), game + "data\\c.dat", nullptr};
+    Removal removal;
+    ASSERT_EQ(removal.open(game.c_str()), InstallLog::Status::read);
+    removal.run(
+        [](void* context, int, int, const char* path) {
+            auto& swap = *static_cast<Swap*>(context);
+            if (swap.cFile != path) // d.dat has gone: its folder was found free
+                return;
+            MoveFileA(swap.folder.c_str(), swap.moved.c_str());
+            swap.link.reset(new sandbox::UnixLink(swap.folder, "../../elsewhere"));
+        },
+        &swap);
+    ASSERT_TRUE(swap.link && swap.link->made());
+    EXPECT_FALSE(sandbox::fileExists(swap.moved + "\\d.dat")); // removed before the swap
+    EXPECT_EQ(sandbox::readFile(dir.file("elsewhere\\b.dat")), "keep me");
+    EXPECT_EQ(sandbox::readFile(dir.file("elsewhere\\c.dat")), "keep me too");
+    ASSERT_GE(removal.leftCount(), 2);
+    EXPECT_EQ(removal.left(0).path, game + "data\\c.dat");
+    EXPECT_EQ(removal.left(0).reason, Removal::Reason::outside);
+    EXPECT_EQ(removal.left(1).path, game + "data\\b.dat");
+    EXPECT_EQ(removal.left(1).reason, Removal::Reason::outside);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 // printed with the smallest and largest. Before each side the page cache is written back and, for
 // a cold disc (the default), dropped, so both sides read the disc's files from the disk as a
 // first install does. Run it through scripts/bench-install.sh.
+#include "BenchClock.h"
 #include "MemTrack.h"
 #include "Sandbox.h"
 #include "Translate.h"
@@ -43,18 +44,6 @@ struct DiscKind {
     int count;
     size_t size;
 };
-
-double now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER value;
-        QueryPerformanceFrequency(&value);
-        return value;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 bool writeFile(const std::string& path, const std::string& block, size_t repeat = 1)
 {

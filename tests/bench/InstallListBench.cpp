@@ -7,6 +7,7 @@
 // The machine may be shared: each comparison alternates its two sides round by round and prints
 // the ratio of the best times and the median of the per-round ratios.
 // Every file is written below the temp folder and removed at the end.
+#include "BenchClock.h"
 #include "CfgParsr.h"
 #include "InstallRig.h"
 #include "MemTrack.h"
@@ -30,18 +31,6 @@
 namespace {
 
 constexpr int kRounds = 7;
-
-double now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER value;
-        QueryPerformanceFrequency(&value);
-        return value;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 bool writeFile(const std::string& path, const std::string& content, size_t repeat = 1)
 {

@@ -5,6 +5,7 @@
 // same removal without dialogs (removeInstalledItems). The sides take turns at going first; the
 // ratio of the best times and the median of the per-round ratios are printed (target at most
 // 1.10). Every file is written below the temp folder and removed at the end.
+#include "BenchClock.h"
 #include "HwndStck.h"
 #include "InstLog.h"
 #include "MemTrack.h"
@@ -31,18 +32,6 @@ constexpr int kRounds = 5;
 constexpr int kFolders = 8;
 constexpr int kFilesPerFolder = 2500;
 constexpr DWORD kBoxTimeoutMs = 600000; // the report of a slow removal is still waited for
-
-double now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER value;
-        QueryPerformanceFrequency(&value);
-        return value;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 // The items of the install in the order it made them: the game folder, then each folder and
 // its files.

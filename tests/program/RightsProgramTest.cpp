@@ -86,28 +86,6 @@ DWORD processOf(HWND window)
     return id;
 }
 
-std::string imageOf(DWORD processId)
-{
-    using QueryImageName = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
-    auto query = reinterpret_cast<QueryImageName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA")));
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
-    char path[MAX_PATH] = "";
-    DWORD size = sizeof path;
-    if (process && query)
-        query(process, 0, path, &size);
-    if (process)
-        CloseHandle(process);
-    return path;
-}
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 class RightsProgramTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -148,7 +126,7 @@ TEST_F(RightsProgramTest, UnelevatedLauncherInstallsThroughAnElevatedCopyOfItsel
         ASSERT_NE(options, nullptr) << "the copy was refused or did not start";
         DWORD copy = processOf(options);
         EXPECT_NE(copy, processOf(main)); // the install runs in another process ...
-        EXPECT_EQ(lower(imageOf(copy)), lower(ui::buildPath("Launcher.exe"))); // ... of ours
+        EXPECT_EQ(ui::lower(ui::imageOf(copy)), ui::lower(ui::buildPath("Launcher.exe"))); // ... of ours
         EXPECT_FALSE(IsWindowEnabled(main)); // while the launcher waits for it
         ui::press(options, IDCANCEL);
         HWND cancelled = waitForWindow(getText(22)); // the copy says the install did not happen

@@ -41,28 +41,6 @@ HWND waitForBox(const std::string& caption, const std::string& text = "", DWORD 
     return nullptr;
 }
 
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string imageOf(DWORD processId)
-{
-    using QueryImageName = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
-    auto query = reinterpret_cast<QueryImageName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA")));
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
-    char path[MAX_PATH] = "";
-    DWORD size = sizeof path;
-    if (process && query)
-        query(process, 0, path, &size);
-    if (process)
-        CloseHandle(process);
-    return path;
-}
-
 // The files and folders Windows is to delete at its next start, in order, without "\??\".
 std::vector<std::string> deletionsAtRestart()
 {
@@ -77,7 +55,7 @@ std::vector<std::string> deletionsAtRestart()
         std::string target = entry;
         entry += target.size() + 1;
         if (target.empty())
-            deletions.push_back(lower(name.substr(name.rfind("\\??\\") == 0 ? 4 : 0)));
+            deletions.push_back(ui::lower(name.substr(name.rfind("\\??\\") == 0 ? 4 : 0)));
     }
     return deletions;
 }
@@ -301,8 +279,8 @@ TEST_F(UninstallerProgramTest, FromTheGameFolderACopyInTheTempFolderRemovesAll)
     // the copy lies alone in a folder made for it, named at random, in the temp folder
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    std::string image = lower(imageOf(copyId));
-    std::string prefix = lower(std::string(temp) + "ashkeld-uninstall-");
+    std::string image = ui::lower(ui::imageOf(copyId));
+    std::string prefix = ui::lower(std::string(temp) + "ashkeld-uninstall-");
     ASSERT_EQ(image.size(), prefix.size() + 16 + strlen("\\uninstal.exe")) << image;
     EXPECT_EQ(image.substr(0, prefix.size()), prefix);
     EXPECT_EQ(image.find_first_not_of("0123456789abcdef", prefix.size()), prefix.size() + 16) << image;

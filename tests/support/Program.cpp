@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <mutex>
 #include <thread>
 
@@ -219,6 +220,28 @@ std::string winePath(const std::string& unixPath)
 std::string buildPath(const std::string& relative)
 {
     return winePath(std::string(TEST_BUILD_DIR) + "/" + relative);
+}
+
+std::string imageOf(DWORD processId)
+{
+    using QueryImageName = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
+    auto query = reinterpret_cast<QueryImageName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA")));
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    char path[MAX_PATH] = "";
+    DWORD size = sizeof path;
+    if (process && query)
+        query(process, 0, path, &size);
+    if (process)
+        CloseHandle(process);
+    return path;
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 } // namespace ui

@@ -44,4 +44,9 @@ class ProgramRun {
 std::string winePath(const std::string& unixPath);
 std::string buildPath(const std::string& relative); // below the build directory
 
+// The program file of a running process (empty when it cannot be read), and a text in lower case
+// for comparing paths.
+std::string imageOf(DWORD processId);
+std::string lower(std::string text);
+
 } // namespace ui

@@ -8,6 +8,7 @@
 #include "InsertCd.h"
 #include "Launcher.h"
 #include "MemTrack.h"
+#include "Misc.h"
 #include "MsgBox.h"
 #include "RegGame.h"
 #include "SuiteMtx.h"
@@ -104,10 +105,15 @@ void doAction(const Action::Request& request)
     Launcher::installRoad();
 }
 
-// The uninstaller asks for administrator rights by its manifest, so the shell starts it: from the
-// install directory, without arguments, not waited for.
+// The uninstaller asks for administrator rights by its manifest. A launcher that has them starts
+// it directly, as it always has; one without them has the shell start it, which asks for them:
+// from the install directory, without arguments, not waited for.
 void startUninstaller(const char* path)
 {
+    if (Elevation::tokenElevated()) {
+        execute(path, nullptr, nullptr, false, nullptr);
+        return;
+    }
     if (Elevation::startThroughShell(path, RegGame::installDirectory()))
         return;
     DWORD error = GetLastError();

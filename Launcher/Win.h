@@ -22,6 +22,7 @@ void releaseLauncherGuard();
 // Does the action this elevated copy was started for; the source drive is applied already.
 void doAction(const Action::Request& request);
 
-// Starts the uninstaller through the shell, which asks for the administrator rights it requires:
-// from the install directory, without arguments, not waited for. A failure is said in a message.
+// Starts the uninstaller from the install directory, without arguments, not waited for: directly
+// when this launcher has administrator rights, else through the shell, which asks for the rights
+// the uninstaller requires. A failure is said in a message.
 void startUninstaller(const char* path);

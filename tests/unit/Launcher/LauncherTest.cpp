@@ -765,6 +765,7 @@ TEST_F(LauncherTest, RefusedRightsChangeNothingAndSaySo)
     }
 }
 
+// Without administrator rights; with them the launcher starts it directly (the program tests).
 TEST_F(LauncherTest, UninstallerIsStartedThroughTheShellFromTheInstallFolder)
 {
     recordInstallation(true);

@@ -1,5 +1,6 @@
 #include "Elevate.h"
 
+#include "DllSearch.h"
 #include "Handles.h"
 #include "MsgBox.h"
 
@@ -70,19 +71,13 @@ bool ownPath(char* path, DWORD capacity)
     return length > 0 && length < capacity;
 }
 
-template <class Function> Function kernelEntry(const char* name)
-{
-    return reinterpret_cast<Function>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
-}
-
 bool imagePath(HANDLE process, char* path, DWORD capacity)
 {
-    if (auto query = kernelEntry<QueryImageNameFunction>("QueryFullProcessImageNameA")) {
+    if (auto query = systemEntry<QueryImageNameFunction>("kernel32.dll", "QueryFullProcessImageNameA")) {
         DWORD size = capacity;
         return query(process, 0, path, &size) && size < capacity;
     }
-    if (auto moduleName = kernelEntry<ModuleFileNameFunction>("K32GetModuleFileNameExA")) {
+    if (auto moduleName = systemEntry<ModuleFileNameFunction>("kernel32.dll", "K32GetModuleFileNameExA")) {
         DWORD length = moduleName(process, nullptr, path, capacity);
         return length > 0 && length < capacity;
     }

@@ -1,5 +1,6 @@
 #include "SelfCopy.h"
 
+#include "DllSearch.h"
 #include "Handles.h"
 
 #include <windows.h>
@@ -46,8 +47,7 @@ uint64_t mixed(uint64_t value)
 uint64_t randomNumber()
 {
     uint64_t value = 0;
-    auto generate = reinterpret_cast<GenRandomFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "SystemFunction036")));
+    auto generate = systemEntry<GenRandomFunction>("advapi32.dll", "SystemFunction036");
     if (generate && generate(&value, sizeof value))
         return value;
     LARGE_INTEGER counter = {};

@@ -1,5 +1,7 @@
 #include "Unlink.h"
 
+#include "DllSearch.h"
+
 #include <cstring>
 #include <cwchar>
 
@@ -37,18 +39,11 @@ using SetInformationFunction = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
 using NtSetInformationFunction = LONG(WINAPI*)(HANDLE, IoStatus*, PVOID, ULONG, int);
 using NtStatusToErrorFunction = ULONG(WINAPI*)(LONG);
 
-template <class Function> Function lookUp(const char* module, const char* name)
-{
-    HMODULE loaded = GetModuleHandleA(module);
-    return loaded ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(loaded, name)))
-                  : nullptr;
-}
-
 // The same change through ntdll, for systems older than SetFileInformationByHandle.
 bool setInformationNt(HANDLE handle, int ntClass, void* data, DWORD size)
 {
-    static const auto set = lookUp<NtSetInformationFunction>("ntdll.dll", "NtSetInformationFile");
-    static const auto toError = lookUp<NtStatusToErrorFunction>("ntdll.dll", "RtlNtStatusToDosError");
+    static const auto set = systemEntry<NtSetInformationFunction>("ntdll.dll", "NtSetInformationFile");
+    static const auto toError = systemEntry<NtStatusToErrorFunction>("ntdll.dll", "RtlNtStatusToDosError");
     if (!set || !toError) {
         SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
         return false;
@@ -63,7 +58,7 @@ bool setInformationNt(HANDLE handle, int ntClass, void* data, DWORD size)
 
 bool setInformation(HANDLE handle, int infoClass, int ntClass, void* data, DWORD size)
 {
-    static const auto set = lookUp<SetInformationFunction>("kernel32.dll", "SetFileInformationByHandle");
+    static const auto set = systemEntry<SetInformationFunction>("kernel32.dll", "SetFileInformationByHandle");
     return set ? set(handle, infoClass, data, size) != 0 : setInformationNt(handle, ntClass, data, size);
 }
 
@@ -86,7 +81,7 @@ bool clearReadOnly(HANDLE handle, DWORD attributes)
 
 FinalPathFunction finalPathFunction()
 {
-    static const auto function = lookUp<FinalPathFunction>("kernel32.dll", "GetFinalPathNameByHandleW");
+    static const auto function = systemEntry<FinalPathFunction>("kernel32.dll", "GetFinalPathNameByHandleW");
     return function;
 }
 

@@ -57,21 +57,6 @@ void storeRecord(const std::string& installDirectory, const std::string& card, D
     key.number("Video Card Minor Version:", minor);
 }
 
-std::map<std::string, std::string> readStandInLog(const std::string& content)
-{
-    std::map<std::string, std::string> fields;
-    size_t start = 0;
-    for (size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = content.substr(start, end - start);
-        if (line == "end")
-            break;
-        size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            fields[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return fields;
-}
-
 // The log once the stand-in has finished writing it, or empty after the time is up.
 std::string waitForLog(const std::string& path, DWORD timeoutMs)
 {
@@ -134,7 +119,7 @@ TEST_F(LauncherProgramTest, UninstallHandsOverToTheUninstallerWithExitCodeOne)
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 1u);
 
-    auto started = readStandInLog(waitForLog(log_, 10000));
+    auto started = ui::standInLog(waitForLog(log_, 10000));
     EXPECT_EQ(started["program"], "uninstal.exe");
     EXPECT_EQ(folderKey(started["directory"]), folderKey(installDir_.path())); // run from the install folder
     EXPECT_EQ(folderKey(started["commandLine"]), folderKey(installDir_.file("uninstal.exe"))); // no arguments

@@ -8,6 +8,7 @@
 #include "PB.h"
 #include "Program.h"
 #include "RegGame.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "resource.h"
 
@@ -50,13 +51,8 @@ bool copyAll(ConfigParser& list, const char* sourceRoot, const char* targetFolde
 
 void InstallRigTest::SetUp()
 {
-    MemTrack::enable();
+    startLikeTheLauncher();
     InitCommonControls();
-    HwndStack::create();
-    HwndStack::push(nullptr);
-    SetCurrentDirectoryA(ui::buildPath("").c_str());
-    ASSERT_TRUE(loadStrings());
-    RegGame::resetToDefaults();
     sandbox::clearCdDrives();
     shellRoot() = dir.path();
     CreateDirectoryA(dir.file("Desktop").c_str(), nullptr);
@@ -73,9 +69,7 @@ void InstallRigTest::TearDown()
     HwndStack::pop();
     DestroyWindow(main);
     sandbox::clearCdDrives();
-    RegGame::releaseRecord();
-    freeStrings();
-    HwndStack::destroy();
+    shutDownLikeTheLauncher();
 }
 
 void InstallRigTest::writeDisc(size_t sizeA, size_t sizeB, size_t sizeC)

@@ -244,4 +244,19 @@ std::string lower(std::string text)
     return text;
 }
 
+std::map<std::string, std::string> standInLog(const std::string& content)
+{
+    std::map<std::string, std::string> fields;
+    size_t start = 0;
+    for (size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = content.substr(start, end - start);
+        if (line == "end")
+            break;
+        size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            fields[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return fields;
+}
+
 } // namespace ui

@@ -47,6 +47,9 @@ std::string buildPath(const std::string& relative); // below the build directory
 // The program file of a running process (empty when it cannot be read), and a text in lower case
 // for comparing paths.
 std::string imageOf(DWORD processId);
+
+// The first block a stand-in appended to its log (see Companions/StandIn.h), as name=value pairs.
+std::map<std::string, std::string> standInLog(const std::string& content);
 std::string lower(std::string text);
 
 } // namespace ui

@@ -137,23 +137,6 @@ bool enabled(HWND dialog, int id)
     return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
 }
 
-// The first block a stand-in appended to its log, as name=value pairs.
-std::map<std::string, std::string> readStandInLog(const std::string& path)
-{
-    std::map<std::string, std::string> fields;
-    std::string content = sandbox::readFile(path);
-    size_t start = 0;
-    for (size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = content.substr(start, end - start);
-        if (line == "end")
-            break;
-        size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            fields[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return fields;
-}
-
 std::string lower(std::string text)
 {
     for (char& c : text)
@@ -420,7 +403,7 @@ TEST_P(DirectXSetupTest, RestartIsAskedForExactlyWhenSetupEndsWithOne)
     driver.expectBox(text(58), text(59) + "\r\n" + text(60), IDOK);
     Launcher::run();
     EXPECT_EQ(g_calls.restart, GetParam() == 1 ? 1 : 0);
-    auto started = readStandInLog(log_);
+    auto started = ui::standInLog(sandbox::readFile(log_));
     EXPECT_EQ(started["program"], "Setup.exe");
     EXPECT_EQ(lower(started["commandLine"]), "m:\\setup.exe directx v5.0 setup");
     EXPECT_EQ(lower(started["directory"]), "m:\\"); // it runs in its own folder on the disc
@@ -562,7 +545,7 @@ TEST_F(LauncherTest, OpenGLSetupInTheCurrentFolderIsStarted)
     runMain(driver, [](HWND dialog) { click(dialog, IDC_OPENGL_SETUP); }); // no failure message
     EXPECT_TRUE(driver.pumpUntil(
         [this] { return sandbox::readFile(log_).find("end\n") != std::string::npos; }, 10000));
-    EXPECT_EQ(readStandInLog(log_)["program"], "OGLsetup.exe");
+    EXPECT_EQ(ui::standInLog(sandbox::readFile(log_))["program"], "OGLsetup.exe");
     EXPECT_TRUE(driver.pumpUntil([this] { return DeleteFileA(work_.file("OGLsetup.exe").c_str()) != FALSE; }))
         << "the stand-in did not end";
 }
@@ -618,7 +601,7 @@ TEST_F(LauncherInstallTest, OpenGLSetupBesideTheLauncherStartsAfterAnInstallInto
     EXPECT_TRUE(driver.allMet());
     EXPECT_TRUE(driver.pumpUntil(
         [this] { return sandbox::readFile(log_).find("end\n") != std::string::npos; }, 10000));
-    std::map<std::string, std::string> started = readStandInLog(log_);
+    std::map<std::string, std::string> started = ui::standInLog(sandbox::readFile(log_));
     EXPECT_EQ(started["program"], "OGLsetup.exe");
     EXPECT_EQ(started["commandLine"], "\"OGLsetup.exe\"");   // the bare name, as before any install
     EXPECT_EQ(lower(started["directory"]), lower(disc(""))); // where the launcher was started

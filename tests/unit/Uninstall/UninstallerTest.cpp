@@ -10,6 +10,7 @@
 #include "RegGame.h"
 #include "Sandbox.h"
 #include "SmallGame.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -32,25 +33,14 @@ std::string withoutSlash(const std::string& folder)
     return folder.substr(0, folder.size() - 1);
 }
 
-class UninstallerTest : public ::testing::Test {
+class UninstallerTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
+        StartupTest::SetUp();
         InitCommonControls();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
-        RegGame::resetToDefaults();
         game = sandbox::installSmallGame(dir.path());
         RegGame::resetToDefaults();
-    }
-    void TearDown() override
-    {
-        RegGame::releaseRecord();
-        freeStrings();
-        HwndStack::destroy();
     }
 
     std::string confirmation() const

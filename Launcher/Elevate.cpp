@@ -1,5 +1,6 @@
 #include "Elevate.h"
 
+#include "AppInst.h"
 #include "DllSearch.h"
 #include "Handles.h"
 #include "MsgBox.h"
@@ -63,12 +64,6 @@ void waitWithOwnerDisabled(HWND owner, HANDLE process)
         EnableWindow(owner, TRUE);
         SetForegroundWindow(owner);
     }
-}
-
-bool ownPath(char* path, DWORD capacity)
-{
-    DWORD length = GetModuleFileNameA(nullptr, path, capacity);
-    return length > 0 && length < capacity;
 }
 
 bool imagePath(HANDLE process, char* path, DWORD capacity)

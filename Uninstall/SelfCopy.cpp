@@ -1,5 +1,6 @@
 #include "SelfCopy.h"
 
+#include "AppInst.h"
 #include "DllSearch.h"
 #include "Handles.h"
 
@@ -16,12 +17,6 @@ constexpr const char* kFolderPrefix = "ashkeld-uninstall-";
 constexpr const char* kCopyName = "uninstal.exe";
 
 using GenRandomFunction = BOOLEAN(WINAPI*)(PVOID, ULONG);
-
-bool ownPath(char* path, DWORD capacity)
-{
-    DWORD length = GetModuleFileNameA(nullptr, path, capacity);
-    return length > 0 && length < capacity;
-}
 
 bool tempFolder(char* path, DWORD capacity)
 {

@@ -163,8 +163,7 @@ int report(const Removal& removal)
 // The folder the program file lies in, with its trailing backslash.
 bool ownFolder(char* folder, size_t capacity)
 {
-    DWORD length = GetModuleFileNameA(nullptr, folder, static_cast<DWORD>(capacity));
-    if (length == 0 || length >= capacity)
+    if (!ownPath(folder, static_cast<DWORD>(capacity)))
         return false;
     char* slash = strrchr(folder, '\\');
     if (!slash)

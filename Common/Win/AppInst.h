@@ -4,3 +4,5 @@
 
 void setAppInstance(HINSTANCE instance);
 HINSTANCE appInstance();
+// The full path of this process's program file; false when it does not fit in capacity bytes.
+bool ownPath(char* path, DWORD capacity);

@@ -104,6 +104,15 @@ void refresh()
         SendMessageA(g_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
+// The dialog's thread shows a status or position itself: what another thread handed over before
+// is older, and must not come back at the next refresh.
+void dropHandedOver(bool status, bool position)
+{
+    SectionLock lock(g_pending.lock);
+    g_pending.statusChanged = g_pending.statusChanged && !status;
+    g_pending.positionChanged = g_pending.positionChanged && !position;
+}
+
 void handOverPosition(int position)
 {
     SectionLock lock(g_pending.lock);
@@ -192,6 +201,7 @@ void setStatus(const char* text)
     if (!g_dialog)
         return;
     if (onDialogThread()) {
+        dropHandedOver(true, false);
         showStatus(text);
         UpdateWindow(g_dialog);
         return;
@@ -221,10 +231,12 @@ void setPos(int position)
 {
     if (!g_dialog)
         return;
-    if (onDialogThread())
+    if (onDialogThread()) {
+        dropHandedOver(false, true);
         SendMessageA(g_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-    else
+    } else {
         handOverPosition(position);
+    }
 }
 
 void setByteRange(uint64_t total)

@@ -261,6 +261,27 @@ TEST_F(PBTest, AnotherThreadsUpdatesAreShownByTheDialogsThread)
     EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_HEADING), getText(142));
 }
 
+// What the dialog's thread shows itself is newer than what another thread handed over before it:
+// the dialog's refreshes never bring the older status or position back (the end of a removal
+// under its report).
+TEST_F(PBTest, OwnUpdateIsNotUndoneByAnEarlierHandOver)
+{
+    PB::run(instance, nullptr);
+    PB::setRange(0, 10);
+    std::thread worker([] {
+        PB::setStatus("data\\a.dat");
+        PB::setPos(3);
+    });
+    worker.join();
+    PB::setStatus("");
+    PB::setPos(10);
+    ui::UiDriver driver;
+    driver.tolerate(ui::windowText(PB::window()));
+    driver.pumpUntil([] { return false; }, 500); // several refreshes
+    EXPECT_EQ(bar(PBM_GETPOS), 10);
+    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "");
+}
+
 // The Cancel button below the bar, whole inside the dialog once offered and hidden until then.
 TEST_F(PBTest, CancelAsksFirstAndOnlyYesCancels)
 {

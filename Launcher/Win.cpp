@@ -47,6 +47,7 @@ char* uninstallerPath()
 // then lists any block still allocated.
 int shutDown()
 {
+    RegGame::keepChangesInMemory(false);
     RegGame::releaseRecord();
     freeStrings();
     HwndStack::pop();
@@ -142,14 +143,17 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     HwndStack::push(nullptr);
     Elevation::applyTestVariable();
 
+    Action::Request request;
+    Action::Parsed parsed = Action::parse(commandLine, request);
+    // Without administrator rights the launcher never writes the machine; its elevated copies do.
+    RegGame::keepChangesInMemory(parsed == Action::Parsed::notAnAction && !Elevation::tokenElevated());
+
     if (!loadStrings(InsertCd::askForDisc))
         return shutDown();
 
     RegGame::resetToDefaults();
     RegGame::load();
 
-    Action::Request request;
-    Action::Parsed parsed = Action::parse(commandLine, request);
     if (parsed == Action::Parsed::malformed) {
         shutDown();
         return kBadRequestExitCode;

@@ -41,6 +41,7 @@ constexpr int kInsertDiscString = 0;
 constexpr size_t kScratchSize = 16;
 
 GameRecord g_record;
+bool g_inMemory = false;
 
 char* joined(const char* first, const char* separator, const char* second)
 {
@@ -226,8 +227,20 @@ bool load()
     return true;
 }
 
+void keepChangesInMemory(bool inMemory)
+{
+    g_inMemory = inMemory;
+}
+
+bool changesKeptInMemory()
+{
+    return g_inMemory;
+}
+
 bool save()
 {
+    if (g_inMemory)
+        return true;
     char path[kGameKeyPathSize];
     gameKeyPath(path);
     Registry key;
@@ -238,6 +251,10 @@ bool save()
 
 bool deleteRecord()
 {
+    if (g_inMemory) {
+        resetToDefaults();
+        return true;
+    }
     bool opened = false;
     bool publisherEmpty = false;
     {

@@ -21,9 +21,19 @@ constexpr int kSourcePathSize = 256;
 
 GameRecord& record();
 
+// A process that may not write the machine (the launcher with the player's rights) keeps what it
+// would save or forget in memory for its run: the best card found when the Video Card dialog
+// opens, a record whose game program has gone, a disc drive found elsewhere. The next action with
+// administrator rights writes the record as it finds it. Writing is the default.
+void keepChangesInMemory(bool inMemory);
+bool changesKeptInMemory();
+
 void resetToDefaults();
 bool load();
+// Writes the record; with changes kept in memory, writes nothing and succeeds.
 bool save();
+// Forgets the record and deletes it with the uninstall entry; with changes kept in memory, only
+// forgets it.
 bool deleteRecord();
 void releaseRecord();
 

@@ -207,3 +207,40 @@ TEST_F(RightsProgramTest, SystemListStartsTheUninstallerOfTheEntryAndNothingElse
 }
 
 } // namespace
+
+// A launcher without administrator rights never writes the machine: a record whose game program
+// has gone is forgotten at start-up for its run only; one with the rights deletes it, as it always
+// has.
+TEST_F(RightsProgramTest, OnlyALauncherWithTheRightsDeletesARecordWhoseGameHasGone)
+{
+    const struct {
+        const char* name;
+        bool elevated;
+        bool keysLeft;
+    } cases[] = {{"player's rights", false, true}, {"administrator", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegGame::resetToDefaults();
+        RegGame::setInstallDirectory(work_.path().c_str()); // no Ashkeld.exe there
+        RegGame::setInstalled(1);
+        ASSERT_TRUE(RegGame::save());
+        ASSERT_TRUE(RegGame::createUninstallEntry(0));
+        RegGame::resetToDefaults();
+        SetEnvironmentVariableA(kNotElevatedVariable, c.elevated ? nullptr : "1");
+
+        std::string label;
+        ui::ProgramRun run;
+        run.expect(getText(70), [&](HWND main) {
+            label = ui::itemText(main, IDC_INSTALL_PLAY);
+            ui::press(main, IDCANCEL);
+        });
+        ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
+        EXPECT_EQ(result.exitCode, 0u);
+        EXPECT_EQ(label, getText(51)); // forgotten all the same: Install is offered
+        EXPECT_EQ(sandbox::keyExists("Software\\Brightmoor\\Talvorn Ashkeld OEM"), c.keysLeft);
+        EXPECT_EQ(sandbox::keyExists(
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM"),
+                  c.keysLeft);
+        sandbox::CleanRegistry::wipe();
+    }
+}

@@ -72,14 +72,18 @@ void CALLBACK ElevatedCopy::onTimer(HWND, UINT, UINT_PTR id, DWORD)
     Action::Request request;
     if (Action::parse(copy.pending_.c_str(), request) == Action::Parsed::request) {
         ++copy.actionsRun_;
-        // As a copy starts: the record from the registry and the parent's drive letter. What
-        // it holds in memory afterwards is its own, so none of it is left for the parent.
+        // As a copy starts: with the rights to write the machine, the record from the registry
+        // and the parent's drive letter. What it holds in memory afterwards is its own, so none
+        // of it is left for the parent.
+        bool parentInMemory = RegGame::changesKeptInMemory();
+        RegGame::keepChangesInMemory(false);
         RegGame::resetToDefaults();
         RegGame::load();
         if (request.drive)
             RegGame::setSourceDrive(request.drive);
         doAction(request);
         RegGame::resetToDefaults();
+        RegGame::keepChangesInMemory(parentInMemory);
     } else {
         ADD_FAILURE() << "the copy could not read its command line: " << copy.pending_;
     }

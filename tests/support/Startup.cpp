@@ -35,6 +35,7 @@ void loadStringTableOnce()
 
 void shutDownLikeTheLauncher()
 {
+    RegGame::keepChangesInMemory(false);
     RegGame::releaseRecord();
     freeStrings();
     HwndStack::destroy();

@@ -166,6 +166,7 @@ class LauncherTest : public ::testing::Test {
         SetEnvironmentVariableA(kExitVariable, nullptr);
         SetCurrentDirectoryA(directory_);
         Launcher::resetServices();
+        RegGame::keepChangesInMemory(false);
         RegGame::resetToDefaults();
         sandbox::clearCdDrives();
         HwndStack::destroy();
@@ -749,6 +750,50 @@ TEST_F(LauncherTest, RefusedRightsChangeNothingAndSaySo)
 }
 
 // Without administrator rights; with them the launcher starts it directly (the program tests).
+std::string savedText(const char* name)
+{
+    char text[MAX_PATH] = "<missing>";
+    DWORD size = sizeof text;
+    RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, name, RRF_RT_REG_SZ, nullptr, text, &size);
+    return text;
+}
+
+// What a launcher without administrator rights would write holds in memory for its run; the
+// registry keeps what it had.
+TEST_F(LauncherTest, UnelevatedForgettingOfAMissingGameLeavesTheRegistryAlone)
+{
+    recordInstallation(false);
+    RegGame::keepChangesInMemory(true);
+    ui::UiDriver driver;
+    driver.expectBox(text(57), text(56), IDOK);
+    runMain(driver, [&](HWND dialog) {
+        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(51)); // forgotten for this run
+        EXPECT_FALSE(RegGame::record().installed);
+        EXPECT_TRUE(sandbox::keyExists(kGameKey));
+    });
+    EXPECT_TRUE(driver.allMet());
+    EXPECT_EQ(savedText("Installed To:"), installDir_.path());
+}
+
+TEST_F(LauncherTest, UnelevatedDiscFoundElsewhereIsHandedToTheCopyNotSaved)
+{
+    RegGame::setSourceDrive('m');
+    ASSERT_TRUE(RegGame::save());
+    RegGame::keepChangesInMemory(true);
+    sandbox::writeFile(sandbox::cdRoot(1) + "readme.txt", "read me");
+    fake::ElevatedCopy copy(fake::ElevatedCopy::Answer::run);
+    ui::UiDriver driver;
+    runMain(driver, [&](HWND dialog) {
+        click(dialog, IDC_VIEW_README);
+        EXPECT_EQ(savedText("Installed From:"), "m:\\"); // not saved ...
+        click(dialog, IDC_INSTALL_PLAY);
+    });
+    ASSERT_EQ(g_calls.opened.size(), 1u);
+    EXPECT_EQ(lower(g_calls.opened[0].second), "n:\\readme.txt");
+    ASSERT_EQ(copy.starts().size(), 1u);
+    EXPECT_EQ(copy.starts()[0].parameters, installRequest('n')); // ... but where the next install looks
+}
+
 TEST_F(LauncherTest, UninstallerIsStartedThroughTheShellFromTheInstallFolder)
 {
     recordInstallation(true);

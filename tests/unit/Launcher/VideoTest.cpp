@@ -686,6 +686,23 @@ TEST_F(VideoTest, UnlistedRecordedCardIsReplacedByTheBestAtOnce)
     EXPECT_EQ(savedRecord(), (Saved{"Fast", 7, 3, 4})); // and Cancel keeps it
 }
 
+// Without administrator rights the dialog shows the best card at once, but only the elevated
+// copy that OK starts writes a card into the record.
+TEST_F(VideoTest, UnelevatedOpeningHoldsTheBestCardInMemoryOnly)
+{
+    folder.add("gl_4.dll", "description=Slow\npriority=5\nmajor=2\nminor=1\n");
+    folder.add("gl_7.dll", "description=Fast\npriority=9\nmajor=3\nminor=4\n");
+    ASSERT_TRUE(RegGame::save()); // the default card, "Software"
+    Saved before = savedRecord();
+    RegGame::keepChangesInMemory(true);
+    std::string shown;
+    runDialog([&](HWND dialog) { shown = cardText(dialog); }, IDCANCEL);
+    selectVideoCard();
+    EXPECT_EQ(shown, "Fast");
+    EXPECT_EQ(recordedCard(), "Fast"); // for this run
+    EXPECT_EQ(savedRecord(), before);
+}
+
 TEST_F(VideoTest, TypedTextMatchingNoDescriptionStoresNothing)
 {
     folder.add("gl_4.dll", "description=Listed\n");

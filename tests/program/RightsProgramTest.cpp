@@ -244,3 +244,40 @@ TEST_F(RightsProgramTest, OnlyALauncherWithTheRightsDeletesARecordWhoseGameHasGo
         sandbox::CleanRegistry::wipe();
     }
 }
+
+// Opening Select Video Card shows the best renderer at once; a launcher without administrator
+// rights leaves the recorded card in the registry as it was, since only OK's elevated copy writes.
+TEST_F(RightsProgramTest, UnelevatedVideoCardDialogWritesNoCardWhenItOpens)
+{
+    std::string folder = work_.path();
+    sandbox::writeFile(folder + "Ashkeld.exe", "game");
+    ASSERT_TRUE(
+        CopyFileA(ui::buildPath("Companions/testgl.dll").c_str(), (folder + "gl_7.dll").c_str(), FALSE));
+    sandbox::writeFile(folder + "gl_7.txt", "description=Fast\npriority=9\nmajor=3\nminor=4\n");
+    RegGame::resetToDefaults();
+    RegGame::setInstallDirectory(folder.c_str());
+    RegGame::setInstalled(1);
+    ASSERT_TRUE(RegGame::save()); // the card "Software", which no library here describes
+    RegGame::resetToDefaults();
+    SetEnvironmentVariableA(kNotElevatedVariable, "1");
+
+    std::string shown;
+    ui::ProgramRun run;
+    run.expect(getText(70), [&](HWND main) {
+        ui::press(main, IDC_SELECT_VIDEO_CARD);
+        HWND dialog = waitForWindow(getText(93));
+        ASSERT_NE(dialog, nullptr);
+        shown = ui::itemText(dialog, IDC_VIDEO_CARD_LIST);
+        ui::press(dialog, IDCANCEL);
+        EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
+        ui::press(main, IDCANCEL);
+    });
+    ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(shown, "Fast");
+    char card[64] = "<missing>";
+    DWORD size = sizeof card;
+    RegGetValueA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor\\Talvorn Ashkeld OEM",
+                 "Video Card Description:", RRF_RT_REG_SZ, nullptr, card, &size);
+    EXPECT_STREQ(card, "Software");
+}

@@ -88,31 +88,6 @@ void holdLine(const char* line, size_t length)
     r.pendingLength += length;
 }
 
-void dropPending()
-{
-    MT_FREE(g_recorder.pending);
-    g_recorder.pending = nullptr;
-    g_recorder.pendingLength = 0;
-}
-
-// The length of the valid log the file holds up to its last complete line; 0 when it holds none.
-size_t validLogLength(HANDLE file)
-{
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0 ||
-        size.QuadPart > static_cast<LONGLONG>(InstallLog::kMaxFileSize))
-        return 0;
-    auto length = static_cast<size_t>(size.QuadPart);
-    char* text = MT_TEXT(length + 1);
-    DWORD got = 0;
-    if (!ReadFile(file, text, static_cast<DWORD>(length), &got, nullptr) || got != length) {
-        MT_FREE(text);
-        return 0;
-    }
-    InstallLog::Contents contents;
-    return contents.adopt(text, length) == InstallLog::Status::read ? contents.completeLength() : 0;
-}
-
 // Whether path is the game folder, whose log is being written, or lies below it.
 bool liesInGameFolder(const char* path)
 {
@@ -140,6 +115,31 @@ void dropFoldersMade()
 {
     MT_FREE(g_recorder.foldersMade);
     g_recorder.foldersMade = nullptr;
+}
+
+void dropPending()
+{
+    MT_FREE(g_recorder.pending);
+    g_recorder.pending = nullptr;
+    g_recorder.pendingLength = 0;
+}
+
+// The length of the valid log the file holds up to its last complete line; 0 when it holds none.
+size_t validLogLength(HANDLE file)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0 ||
+        size.QuadPart > static_cast<LONGLONG>(InstallLog::kMaxFileSize))
+        return 0;
+    auto length = static_cast<size_t>(size.QuadPart);
+    char* text = MT_TEXT(length + 1);
+    DWORD got = 0;
+    if (!ReadFile(file, text, static_cast<DWORD>(length), &got, nullptr) || got != length) {
+        MT_FREE(text);
+        return 0;
+    }
+    InstallLog::Contents contents;
+    return contents.adopt(text, length) == InstallLog::Status::read ? contents.completeLength() : 0;
 }
 
 // Opens the log, keeping the complete lines of a valid earlier log, and writes the held lines.

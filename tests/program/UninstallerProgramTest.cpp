@@ -1,5 +1,7 @@
 // uninstal.exe as a whole program: its exit codes, the hand-over to a copy of itself when it runs
-// from the game folder, a file held open by another process, and an install killed while copying.
+// from the game folder, a file held open by another process, an install killed while copying, and
+// what a log the player could write cannot make it remove: a folder behind a link in the player's
+// own program group, the game's keys and a folder above from a log in another folder.
 #include "HwndStck.h"
 #include "MemTrack.h"
 #include "Program.h"

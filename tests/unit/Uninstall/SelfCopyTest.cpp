@@ -152,8 +152,8 @@ TEST_F(SelfCopyTest, ACopyStartedFromAnotherFileNeverRuns)
     SelfCopy::setCreateProcessFunction(startAnotherProgram);
     EXPECT_FALSE(SelfCopy::handOver("C:\\Games\\Ashkeld OEM\\", "")); // the removal goes on in place
     EXPECT_EQ(seen.starts, 1);
-    EXPECT_EQ(endOfStarted(), static_cast<DWORD>(Uninstall::kFailed));                // ended before it ran
-    EXPECT_FALSE(GetFileAttributesA(seen.folder.c_str()) != INVALID_FILE_ATTRIBUTES); // nothing of it left
+    EXPECT_EQ(endOfStarted(), static_cast<DWORD>(Uninstall::kFailed));           // ended before it ran
+    EXPECT_EQ(GetFileAttributesA(seen.folder.c_str()), INVALID_FILE_ATTRIBUTES); // nothing of it left
 }
 
 TEST_F(SelfCopyTest, NoFolderOfItsOwnNoCopy)

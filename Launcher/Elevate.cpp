@@ -1,17 +1,14 @@
 #include "Elevate.h"
 
 #include "AppInst.h"
-#include "DllSearch.h"
 #include "Handles.h"
 #include "MsgBox.h"
+#include "ProcImage.h"
 
 namespace {
 
 constexpr const char* kTestVariable = "ASHKELD_TEST_NOT_ELEVATED";
 constexpr DWORD kQueryLimitedInformation = 0x1000; // PROCESS_QUERY_LIMITED_INFORMATION, Vista on
-
-using QueryImageNameFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
-using ModuleFileNameFunction = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
 
 int g_forcedAnswer = -1;
 Elevation::ShellExecuteFunction g_shellExecute = ShellExecuteExA;
@@ -64,35 +61,6 @@ void waitWithOwnerDisabled(HWND owner, HANDLE process)
         EnableWindow(owner, TRUE);
         SetForegroundWindow(owner);
     }
-}
-
-bool imagePath(HANDLE process, char* path, DWORD capacity)
-{
-    if (auto query = systemEntry<QueryImageNameFunction>("kernel32.dll", "QueryFullProcessImageNameA")) {
-        DWORD size = capacity;
-        return query(process, 0, path, &size) && size < capacity;
-    }
-    if (auto moduleName = systemEntry<ModuleFileNameFunction>("kernel32.dll", "K32GetModuleFileNameExA")) {
-        DWORD length = moduleName(process, nullptr, path, capacity);
-        return length > 0 && length < capacity;
-    }
-    return false;
-}
-
-// Two paths name one file when they open the same file of the same volume, whatever their form
-// (short names, letter case, links).
-bool sameFile(const char* first, const char* second)
-{
-    BY_HANDLE_FILE_INFORMATION info[2] = {};
-    const char* paths[2] = {first, second};
-    for (int i = 0; i < 2; ++i) {
-        KernelHandle file(CreateFileA(paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!file.valid() || !GetFileInformationByHandle(file.get(), &info[i]))
-            return false;
-    }
-    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
 
 HANDLE openForQuery(DWORD processId)
@@ -172,8 +140,8 @@ bool runsThisProgram(DWORD processId)
         return false;
     char self[MAX_PATH];
     char image[MAX_PATH];
-    return ownPath(self, sizeof self) && imagePath(process.get(), image, sizeof image) &&
-           sameFile(self, image);
+    return ownPath(self, sizeof self) && ProcImage::imagePath(process.get(), image, sizeof image) &&
+           ProcImage::sameFile(self, image);
 }
 
 void setShellExecuteFunction(ShellExecuteFunction function)

@@ -257,7 +257,8 @@ bool recordInstallation(uint64_t installedBytes)
         return false;
     }
     InstallLog::recordKey(InstallLog::Item::uninstallEntry);
-    RegGame::createUninstallEntry(installedBytes);
+    TrackedText foldersMade(InstallLog::foldersMade()); // the removal trusts these, not the log
+    RegGame::createUninstallEntry(installedBytes, foldersMade.get());
     return true;
 }
 
@@ -335,11 +336,13 @@ class LogSession {
     LogSession& operator=(const LogSession&) = delete;
 };
 
-// An install that cannot finish takes back, through its log, everything it made.
+// An install that cannot finish takes back, through its log, everything it made, the folders
+// above the game's places included, as this process made them.
 void removeWhatTheInstallMade()
 {
+    TrackedText foldersMade(InstallLog::foldersMade());
     InstallLog::end();
-    removeInstalledItems(g_state.chosenDirectory);
+    removeInstalledItems(g_state.chosenDirectory, foldersMade.get());
     RegGame::setInstalled(0); // recorded already when Cancel was confirmed after the last file
 }
 

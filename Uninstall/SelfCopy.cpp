@@ -1,8 +1,12 @@
 #include "SelfCopy.h"
 
+#include "AdminAcl.h"
 #include "AppInst.h"
 #include "DllSearch.h"
 #include "Handles.h"
+#include "MemTrack.h"
+#include "Outcome.h"
+#include "ProcImage.h"
 
 #include <windows.h>
 
@@ -15,8 +19,12 @@ namespace {
 constexpr int kFolderAttempts = 100;
 constexpr const char* kFolderPrefix = "ashkeld-uninstall-";
 constexpr const char* kCopyName = "uninstal.exe";
+constexpr DWORD kChunkSize = 64 * 1024;
+constexpr DWORD kEndWaitMs = 5000; // for a refused copy to end before its file is deleted
 
 using GenRandomFunction = BOOLEAN(WINAPI*)(PVOID, ULONG);
+
+SelfCopy::CreateProcessFunction g_createProcess = CreateProcessA;
 
 bool tempFolder(char* path, DWORD capacity)
 {
@@ -52,7 +60,8 @@ uint64_t randomNumber()
 }
 
 // A folder made now under a name nobody could foresee, so nothing a normal user put into the
-// temp folder beforehand lies beside the copy. Ends with a backslash.
+// temp folder beforehand lies beside the copy, and that only administrators may change, though the
+// temp folder is the user's own. Ends with a backslash.
 bool makeCopyFolder(const char* temp, char* folder, size_t capacity)
 {
     for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
@@ -61,7 +70,7 @@ bool makeCopyFolder(const char* temp, char* folder, size_t capacity)
                               static_cast<unsigned long>(name >> 32), static_cast<unsigned long>(name));
         if (length < 0 || static_cast<size_t>(length) + 1 >= capacity)
             return false;
-        if (CreateDirectoryA(folder, nullptr)) {
+        if (AdminAcl::createFolder(folder)) {
             strcat(folder, "\\");
             return true;
         }
@@ -88,7 +97,53 @@ bool isCopyFolder(const char* folder, const char* temp)
            !strchr(name, '\\');
 }
 
-bool startCopy(const char* copy, const char* folder, const char* option, const char* directory)
+bool copyContents(HANDLE from, HANDLE to)
+{
+    TrackedText chunk(MT_TEXT(kChunkSize));
+    for (;;) {
+        DWORD got = 0;
+        DWORD written = 0;
+        if (!ReadFile(from, chunk.get(), kChunkSize, &got, nullptr))
+            return false;
+        if (got == 0)
+            return true;
+        if (!WriteFile(to, chunk.get(), got, &written, nullptr) || written != got)
+            return false;
+    }
+}
+
+// The same file as held, opened again by path for reading, sharing with others what share says.
+HANDLE reopen(const char* path, DWORD share, HANDLE held)
+{
+    KernelHandle file(CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.valid() || !ProcImage::sameFile(file.get(), held))
+        return INVALID_HANDLE_VALUE;
+    return file.detach();
+}
+
+// Writes this program into copy, a new file, and hands back a handle that reads it and lets
+// nobody else write or delete it. The system starts no program from a file open for writing, so
+// the writing handle cannot be the one held: a second handle, which lets the writer go on,
+// denies deleting the file until a third one, opened once the writer has gone, denies writing
+// too; that last open fails while anybody else has the file open for writing.
+HANDLE writeHeldCopy(const char* self, const char* copy)
+{
+    KernelHandle source(CreateFileA(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    KernelHandle writer(CreateFileA(copy, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!source.valid() || !writer.valid() || !copyContents(source.get(), writer.get()))
+        return INVALID_HANDLE_VALUE;
+    KernelHandle bridge(reopen(copy, FILE_SHARE_READ | FILE_SHARE_WRITE, writer.get()));
+    if (!bridge.valid())
+        return INVALID_HANDLE_VALUE;
+    writer.reset();
+    return reopen(copy, FILE_SHARE_READ, bridge.get());
+}
+
+// Started suspended, and let run only once it is known to run the held file itself: a file
+// swapped in under the copy's name meanwhile is never run.
+bool startCopy(const char* copy, const char* folder, const char* option, const char* directory, HANDLE held)
 {
     // The folder without its trailing backslash, which would escape the closing quote.
     char commandLine[3 * MAX_PATH];
@@ -99,12 +154,16 @@ bool startCopy(const char* copy, const char* folder, const char* option, const c
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     if (length < 0 || static_cast<size_t>(length) >= sizeof commandLine ||
-        !CreateProcessA(copy, commandLine, nullptr, nullptr, FALSE, 0, nullptr, directory, &startup,
-                        &process))
+        !g_createProcess(copy, commandLine, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, directory,
+                         &startup, &process))
         return false;
     KernelHandle thread(process.hThread);
     KernelHandle started(process.hProcess);
-    return true;
+    if (ProcImage::runsFile(started.get(), held) && ResumeThread(thread.get()) != static_cast<DWORD>(-1))
+        return true;
+    TerminateProcess(started.get(), Uninstall::kFailed);
+    WaitForSingleObject(started.get(), kEndWaitMs);
+    return false;
 }
 
 } // namespace
@@ -127,13 +186,20 @@ bool handOver(const char* folder, const char* option)
         !makeCopyFolder(temp, copyFolder, sizeof copyFolder))
         return false;
     int length = snprintf(copy, sizeof copy, "%s%s", copyFolder, kCopyName);
-    bool copied = length > 0 && static_cast<size_t>(length) < sizeof copy && CopyFileA(self, copy, TRUE);
-    if (copied && startCopy(copy, folder, option, temp))
-        return true;
-    if (copied)
+    if (length > 0 && static_cast<size_t>(length) < sizeof copy) {
+        KernelHandle held(writeHeldCopy(self, copy));
+        if (held.valid() && startCopy(copy, folder, option, temp, held.get()))
+            return true;
+        held.reset();
         DeleteFileA(copy);
+    }
     RemoveDirectoryA(copyFolder);
     return false;
+}
+
+void setCreateProcessFunction(CreateProcessFunction function)
+{
+    g_createProcess = function ? function : CreateProcessA;
 }
 
 void deleteLaterWhenInTemp()

@@ -1,9 +1,10 @@
 // The places a removal may touch: the game folder (where its log lies) and everything below it,
-// the Start menu's program group and everything below it, the folders above either of them (an
-// install makes the missing ones on its way there; a folder goes only when empty), and the
-// desktop shortcut. A path is compared in full and normalised, without regard to letter case,
-// and a link (junction, symbolic link, mount point) between a place and the item is never
-// entered: the item must be found by its final path where its name says it is.
+// the Start menu's program group and everything below it, the desktop shortcut, and those of the
+// folders above the game folder or the group that an install recorded as made by itself (a
+// folder goes only when empty). A path is compared in full and normalised, without regard to
+// letter case. No place may be a link (junction, symbolic link, mount point) or lie behind one,
+// and a link between a place and the item is never entered: the item must be found by its final
+// path where its name says it is.
 #pragma once
 #include "InstLog.h"
 
@@ -15,8 +16,12 @@ class Confine {
   public:
     static constexpr size_t kPathSize = InstallLog::kMaxPathLength + 1;
 
-    // The places of the game in folder (ending in a backslash), as they are now.
-    void gather(const char* folder);
+    // The places of the game in folder (ending in a backslash), as they are now. foldersMade
+    // (a TextList, null for none; it must outlive the confinement) names the folders above
+    // them that an install made; no other folder above them is admitted. A place that is a link,
+    // or whose way from the drive's root passes through one, is no place: nothing in it is
+    // admitted.
+    void gather(const char* folder, const char* foldersMade = nullptr);
     // Whether the log's item path lies in a place without a link on the way; expected then
     // receives the final path the item must have once opened. Where that final path is checked
     // (isExpected), the last folder found free of links is not looked at again for the next
@@ -30,19 +35,19 @@ class Confine {
     enum class Kind { tree, file };
     struct Place {
         Kind kind;
-        bool mayBeLink; // a place the shell names may lie behind a link; the game folder may not
         size_t length;
-        char text[kPathSize];  // normalised, without a trailing backslash
-        char final[kPathSize]; // with every link resolved, or text when the system cannot tell
+        char text[kPathSize]; // normalised, without a trailing backslash
     };
     static constexpr int kMaxPlaces = 5;
 
-    void add(Kind kind, bool mayBeLink, const char* path);
+    void add(Kind kind, const char* path);
     bool admitsBelow(int index, InstallLog::Item item, const char* full, char* expected);
+    bool wasMade(const char* full) const;
     bool wayIsFree(int index, const char* full);
 
     Place places_[kMaxPlaces];
     int count_ = 0;
+    const char* foldersMade_ = nullptr;
     int freePlace_ = -1;    // the place of the folder last found free of links, or none
     size_t freeLength_ = 0; // that folder's length
     char free_[kPathSize];  // and its normalised path

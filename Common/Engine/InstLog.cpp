@@ -3,6 +3,8 @@
 #include "GameKeys.h"
 #include "Handles.h"
 #include "MemTrack.h"
+#include "PathName.h"
+#include "TextList.h"
 
 #include <windows.h>
 
@@ -25,6 +27,7 @@ struct Recorder {
     size_t pendingLength = 0;
     bool active = false;
     DWORD lastFlush = 0;
+    char* foldersMade = nullptr; // outside the game folder, in this process: a TextList
 };
 
 Recorder g_recorder;
@@ -83,6 +86,35 @@ void holdLine(const char* line, size_t length)
     MT_FREE(r.pending);
     r.pending = grown;
     r.pendingLength += length;
+}
+
+// Whether path is the game folder, whose log is being written, or lies below it.
+bool liesInGameFolder(const char* path)
+{
+    size_t length = strlen(g_recorder.logPath);
+    size_t name = strlen(InstallLog::kFileName);
+    if (length <= name)
+        return false;
+    size_t folder = length - name - 1; // without its backslash
+    return strlen(path) >= folder && PathName::sameText(path, g_recorder.logPath, folder) &&
+           (path[folder] == '\0' || path[folder] == '\\');
+}
+
+// A folder the install is about to make outside the game folder is kept in memory too: the
+// uninstall entry lists those for the removal, which trusts no log for them.
+void noteFolderMade(InstallLog::Item item, const char* path)
+{
+    if (item != InstallLog::Item::folder || liesInGameFolder(path))
+        return;
+    char* grown = TextList::appended(g_recorder.foldersMade, path);
+    MT_FREE(g_recorder.foldersMade);
+    g_recorder.foldersMade = grown;
+}
+
+void dropFoldersMade()
+{
+    MT_FREE(g_recorder.foldersMade);
+    g_recorder.foldersMade = nullptr;
 }
 
 void dropPending()
@@ -144,6 +176,7 @@ void begin(const char* folder)
     g_recorder.logPath = static_cast<char*>(MT_ALLOC(length + sizeof kFileName));
     memcpy(g_recorder.logPath, folder, length);
     memcpy(g_recorder.logPath + length, kFileName, sizeof kFileName);
+    g_recorder.foldersMade = TextList::empty();
     g_recorder.active = true;
 }
 
@@ -153,6 +186,7 @@ bool record(Item item, const char* path)
     SectionLock lock(r.lock);
     if (!r.active || !isValidPath(item, path))
         return false;
+    noteFolderMade(item, path);
     char line[kLineSize];
     int length = snprintf(line, sizeof line, "%s %s%s", itemName(item), path, kLineEnd);
     if (!r.file.valid())
@@ -180,6 +214,7 @@ void end()
     dropPending(); // folders made for an install that never wrote its log stay, as before
     MT_FREE(r.logPath);
     r.logPath = nullptr;
+    dropFoldersMade();
     r.active = false;
 }
 
@@ -187,6 +222,15 @@ bool recording()
 {
     SectionLock lock(g_recorder.lock);
     return g_recorder.active;
+}
+
+char* foldersMade()
+{
+    SectionLock lock(g_recorder.lock);
+    const char* made = g_recorder.foldersMade ? g_recorder.foldersMade : "";
+    char* copy = static_cast<char*>(MT_ALLOC(TextList::size(made)));
+    memcpy(copy, made, TextList::size(made));
+    return copy;
 }
 
 char* keyText(Item item)

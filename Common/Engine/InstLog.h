@@ -37,6 +37,10 @@ bool record(Item item, const char* path);
 bool recordKey(Item item);
 void end();
 bool recording();
+// The folders outside the game folder that this recording has named so far, as this process
+// recorded them (never read back from the file): a tracked TextList of full paths without a
+// trailing backslash, empty outside a recording.
+char* foldersMade();
 
 // The registry key text of gameRecord and uninstallEntry, in a tracked block the caller releases.
 char* keyText(Item item);

@@ -5,8 +5,10 @@
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
+#include "PathName.h"
 #include "Registry.h"
 #include "StrTable.h"
+#include "TextList.h"
 
 #include <windows.h>
 
@@ -35,6 +37,8 @@ constexpr const char* kVideoCardDescription = "Video Card Description:";
 constexpr const char* kVideoCardNumber = "Video Card Number";
 constexpr const char* kVideoCardMajor = "Video Card Major Version:";
 constexpr const char* kVideoCardMinor = "Video Card Minor Version:";
+constexpr const char* kInstallLocation = "InstallLocation";
+constexpr const char* kFoldersMade = "FoldersMade";
 
 constexpr int kDefaultDirectoryString = 135;
 constexpr int kInsertDiscString = 0;
@@ -170,7 +174,7 @@ bool writeDetails(Registry& key, uint64_t installedBytes)
     TrackedText icon(joined(RegGame::installDirectory(), "", kIconSource));
     TrackedText location(installLocation());
     return writeText(key, "DisplayIcon", icon.get()) && writeText(key, "DisplayVersion", kDisplayVersion) &&
-           writeText(key, "Publisher", kPublisher) && writeText(key, "InstallLocation", location.get()) &&
+           writeText(key, "Publisher", kPublisher) && writeText(key, kInstallLocation, location.get()) &&
            writeNumber(key, "EstimatedSize", kibibytes(installedBytes)) &&
            writeNumber(key, "NoModify", kButtonOff) && writeNumber(key, "NoRepair", kButtonOff);
 }
@@ -185,6 +189,77 @@ bool writeValues(Registry& key)
            key.setValue(kVideoCardNumber, REG_DWORD, &g_record.videoCardNumber, 4) &&
            key.setValue(kVideoCardMajor, REG_DWORD, &g_record.videoCardMajorVersion, 4) &&
            key.setValue(kVideoCardMinor, REG_DWORD, &g_record.videoCardMinorVersion, 4);
+}
+
+bool writeList(Registry& key, const char* name, const char* list)
+{
+    return key.setValue(name, REG_MULTI_SZ, list, static_cast<DWORD>(TextList::size(list)));
+}
+
+// A value of this type read whole into a tracked block that ends in two zeros, so that it reads
+// as a text and as a TextList; null when it is not there or of another type.
+char* readWhole(HKEY key, const char* name, DWORD type)
+{
+    DWORD found = REG_NONE;
+    DWORD size = 0;
+    if (RegQueryValueExA(key, name, nullptr, &found, nullptr, &size) != ERROR_SUCCESS || found != type)
+        return nullptr;
+    auto* data = static_cast<char*>(MT_ALLOC(size + 2));
+    if (RegQueryValueExA(key, name, nullptr, &found, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS ||
+        found != type) {
+        MT_FREE(data);
+        return nullptr;
+    }
+    data[size] = '\0';
+    data[size + 1] = '\0';
+    return data;
+}
+
+enum class Owner { gone, folder, other };
+
+// Whether the key below HKEY_LOCAL_MACHINE is gone, or names folder in its text value name.
+Owner keyOwner(const char* path, const char* name, const char* folder)
+{
+    Registry key;
+    if (!key.open(HKEY_LOCAL_MACHINE, path, KEY_READ))
+        return Owner::gone;
+    TrackedText named(readWhole(key.key(), name, REG_SZ));
+    return named.get() && PathName::sameFolder(named.get(), folder) ? Owner::folder : Owner::other;
+}
+
+Owner recordOwner(const char* folder)
+{
+    char path[RegGame::kGameKeyPathSize];
+    RegGame::gameKeyPath(path);
+    return keyOwner(path, kInstalledTo, folder);
+}
+
+Owner uninstallEntryOwner(const char* folder)
+{
+    TrackedText path(RegGame::uninstallKeyPath());
+    return keyOwner(path.get(), kInstallLocation, folder);
+}
+
+// The game's key, and the publisher key when that is left empty.
+bool deleteGameKey()
+{
+    bool opened = false;
+    bool publisherEmpty = false;
+    {
+        Registry publisher;
+        opened = publisher.open(HKEY_LOCAL_MACHINE, kPublisherKey, KEY_ALL_ACCESS);
+        if (opened) {
+            RegDeleteKeyA(publisher.key(), kGameName);
+            publisherEmpty = publisher.isEmpty();
+        }
+    }
+    if (publisherEmpty) {
+        char parent[sizeof "Software\\Brightmoor\\"];
+        strcpy(parent, kPublisherKey);
+        *strrchr(parent, '\\') = '\0';
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, parent);
+    }
+    return opened;
 }
 
 } // namespace
@@ -255,25 +330,20 @@ bool deleteRecord()
         resetToDefaults();
         return true;
     }
-    bool opened = false;
-    bool publisherEmpty = false;
-    {
-        Registry publisher;
-        opened = publisher.open(HKEY_LOCAL_MACHINE, kPublisherKey, KEY_ALL_ACCESS);
-        if (opened) {
-            RegDeleteKeyA(publisher.key(), kGameName);
-            publisherEmpty = publisher.isEmpty();
-        }
-    }
-    if (publisherEmpty) {
-        char parent[sizeof "Software\\Brightmoor\\"];
-        strcpy(parent, kPublisherKey);
-        *strrchr(parent, '\\') = '\0';
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, parent);
-    }
+    bool opened = deleteGameKey();
     resetToDefaults();
     deleteUninstallEntry();
     return opened;
+}
+
+bool deleteRecordOf(const char* folder)
+{
+    if (recordOwner(folder) == Owner::other)
+        return false;
+    deleteGameKey();
+    resetToDefaults();
+    deleteUninstallEntryOf(folder);
+    return true;
 }
 
 void releaseRecord()
@@ -397,9 +467,11 @@ char* uninstallKeyPath()
     return joined(kUninstallRoot, "\\", kGameName);
 }
 
-bool createUninstallEntry(uint64_t installedBytes)
+bool createUninstallEntry(uint64_t installedBytes, const char* foldersMade)
 {
     TrackedText path(uninstallKeyPath());
+    TrackedText earlier(foldersMadeFor(installDirectory()));
+    TrackedText folders(TextList::merged(earlier.get(), foldersMade, PathName::sameFolder));
     bool written = false;
     {
         Registry key;
@@ -412,7 +484,7 @@ bool createUninstallEntry(uint64_t installedBytes)
             written = writeText(key, "DisplayName", kGameName) &&
                       writeText(key, "UninstallString", command.get()) &&
                       writeText(key, "QuietUninstallString", quietCommand.get()) &&
-                      writeDetails(key, installedBytes);
+                      writeDetails(key, installedBytes) && writeList(key, kFoldersMade, folders.get());
         }
     }
     if (!written)
@@ -432,6 +504,24 @@ bool deleteUninstallEntry()
     }
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.get());
     return true;
+}
+
+bool deleteUninstallEntryOf(const char* folder)
+{
+    if (uninstallEntryOwner(folder) == Owner::other)
+        return false;
+    deleteUninstallEntry();
+    return true;
+}
+
+char* foldersMadeFor(const char* folder)
+{
+    TrackedText path(uninstallKeyPath());
+    Registry key;
+    if (uninstallEntryOwner(folder) != Owner::folder || !key.open(HKEY_LOCAL_MACHINE, path.get(), KEY_READ))
+        return TextList::empty();
+    char* list = readWhole(key.key(), kFoldersMade, REG_MULTI_SZ);
+    return list ? list : TextList::empty();
 }
 
 } // namespace RegGame

@@ -32,8 +32,8 @@ void resetToDefaults();
 bool load();
 // Writes the record; with changes kept in memory, writes nothing and succeeds.
 bool save();
-// Forgets the record and deletes it with the uninstall entry; with changes kept in memory, only
-// forgets it.
+// The record, the publisher key when it is left empty, and the uninstall entry; with changes kept
+// in memory, only forgets the record.
 bool deleteRecord();
 void releaseRecord();
 
@@ -66,8 +66,22 @@ bool findSourceFile(const char* relativeName, const char* caption, const char* p
 char* uninstallKeyPath();
 // The game's entry in the system's list of installed programs: its name, the uninstaller's command,
 // the launcher's icon, version, publisher, folder and installedBytes in KiB (rounded up), with the
-// list's Change and Repair buttons turned off. One message box when the registry refuses it.
-bool createUninstallEntry(uint64_t installedBytes);
+// list's Change and Repair buttons turned off; and, for the removal, the folders outside the game
+// folder that installs into this folder made (foldersMade, a TextList of full paths, null for
+// none, joined to the list an earlier install into the same folder left). One message box when
+// the registry refuses it.
+bool createUninstallEntry(uint64_t installedBytes, const char* foldersMade = nullptr);
 bool deleteUninstallEntry();
+
+// What the removal of the game in folder may delete, by the keys themselves (only administrators
+// may change them), whatever a log names: the record when its "Installed To:" names folder, the
+// uninstall entry when its "InstallLocation" does. A key that is not there counts as deleted.
+// deleteRecordOf deletes as deleteRecord does, the uninstall entry only when it names folder;
+// both are false, with nothing deleted, when their key names another folder or none.
+bool deleteRecordOf(const char* folder);
+bool deleteUninstallEntryOf(const char* folder);
+// The folders outside folder that installs into it made, as the uninstall entry of that folder
+// lists them: a tracked TextList, empty when the entry names another folder or none.
+char* foldersMadeFor(const char* folder);
 
 } // namespace RegGame

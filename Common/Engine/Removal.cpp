@@ -2,7 +2,9 @@
 
 #include "Handles.h"
 #include "MemTrack.h"
+#include "PathName.h"
 #include "RegGame.h"
+#include "TextList.h"
 #include "Unlink.h"
 
 #include <windows.h>
@@ -35,22 +37,30 @@ bool logLiesIn(const char* logPath, const char* folder)
 
 Removal::~Removal()
 {
+    MT_FREE(foldersMade_);
+    MT_FREE(folder_);
     MT_FREE(logPath_);
     MT_FREE(left_);
 }
 
-InstallLog::Status Removal::open(const char* folder)
+InstallLog::Status Removal::open(const char* folder, const char* foldersMade)
 {
+    MT_FREE(foldersMade_);
+    MT_FREE(folder_);
     MT_FREE(logPath_);
     MT_FREE(left_);
     left_ = nullptr;
     leftCount_ = 0;
     logDeleted_ = false;
+    folder_ = MT_STRDUP(folder);
     size_t length = strlen(folder);
     logPath_ = static_cast<char*>(MT_ALLOC(length + sizeof InstallLog::kFileName));
     memcpy(logPath_, folder, length);
     memcpy(logPath_ + length, InstallLog::kFileName, sizeof InstallLog::kFileName);
-    confine_.gather(folder);
+    // read now: the log names the uninstall entry last, so the entry goes first
+    TrackedText listed(RegGame::foldersMadeFor(folder));
+    foldersMade_ = TextList::merged(listed.get(), foldersMade, PathName::sameFolder);
+    confine_.gather(folder, foldersMade_);
     return contents_.read(logPath_);
 }
 
@@ -75,15 +85,20 @@ void Removal::removeItem(const InstallLog::Entry& entry)
 {
     switch (entry.item) {
     case InstallLog::Item::gameRecord:
-        RegGame::deleteRecord(); // the publisher key goes too when it is left empty
-        return;
+        return removeKey(entry, RegGame::deleteRecordOf); // the publisher key too when left empty
     case InstallLog::Item::uninstallEntry:
-        RegGame::deleteUninstallEntry();
-        return;
+        return removeKey(entry, RegGame::deleteUninstallEntryOf);
     default:
         removeFromDisk(entry);
         return;
     }
+}
+
+// A key that names another folder than the game's is outside the game's places.
+void Removal::removeKey(const InstallLog::Entry& entry, bool (*deleteOf)(const char* folder))
+{
+    if (!deleteOf(folder_))
+        keep(entry, Reason::outside);
 }
 
 // Only inside the game's places, through a handle that is checked to be the item the log names.
@@ -145,10 +160,10 @@ void Removal::rewriteLog()
     MT_FREE(entries);
 }
 
-bool removeInstalledItems(const char* folder)
+bool removeInstalledItems(const char* folder, const char* foldersMade)
 {
     Removal removal;
-    if (removal.open(folder) != InstallLog::Status::read)
+    if (removal.open(folder, foldersMade) != InstallLog::Status::read)
         return false;
     removal.run();
     return removal.leftCount() == 0;

@@ -21,6 +21,13 @@ class KernelHandle {
             CloseHandle(handle_);
         handle_ = handle;
     }
+    // Hands the handle on to the caller, who closes it.
+    HANDLE detach()
+    {
+        HANDLE handle = handle_;
+        handle_ = nullptr;
+        return handle;
+    }
 
   private:
     HANDLE handle_;

@@ -1,5 +1,7 @@
 // uninstal.exe as a whole program: its exit codes, the hand-over to a copy of itself when it runs
-// from the game folder, a file held open by another process, and an install killed while copying.
+// from the game folder, a file held open by another process, an install killed while copying, and
+// what a log the player could write cannot make it remove: a folder behind a link in the player's
+// own program group, the game's keys and a folder above from a log in another folder.
 #include "HwndStck.h"
 #include "MemTrack.h"
 #include "Program.h"
@@ -11,6 +13,8 @@
 #include "resource.h"
 
 #include <gtest/gtest.h>
+
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
@@ -66,6 +70,52 @@ bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000)
         if (done())
             return true;
     return done();
+}
+
+// For as long as it lives, the player's own programs folder is folder, for every program of the
+// prefix: the shell reads it from the user's shell folders in the registry.
+class PlayersProgramsFolder {
+  public:
+    explicit PlayersProgramsFolder(const std::string& folder)
+    {
+        RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr);
+        char value[MAX_PATH];
+        DWORD size = sizeof value - 1;
+        if (RegQueryValueExA(key_, "Programs", nullptr, &type_, reinterpret_cast<BYTE*>(value), &size) ==
+            ERROR_SUCCESS)
+            earlier_.assign(value, size);
+        set(REG_EXPAND_SZ, folder + '\0');
+    }
+    ~PlayersProgramsFolder()
+    {
+        if (earlier_.empty())
+            RegDeleteValueA(key_, "Programs");
+        else
+            set(type_, earlier_);
+        RegCloseKey(key_);
+    }
+    PlayersProgramsFolder(const PlayersProgramsFolder&) = delete;
+    PlayersProgramsFolder& operator=(const PlayersProgramsFolder&) = delete;
+
+  private:
+    static constexpr const char* kShellFolders =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    void set(DWORD type, const std::string& value)
+    {
+        RegSetValueExA(key_, "Programs", 0, type, reinterpret_cast<const BYTE*>(value.data()),
+                       static_cast<DWORD>(value.size()));
+    }
+    HKEY key_ = nullptr;
+    DWORD type_ = REG_EXPAND_SZ;
+    std::string earlier_;
+};
+
+std::string shellFolder(int csidl)
+{
+    char folder[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return folder;
 }
 
 class UninstallerProgramTest : public ::testing::Test {
@@ -327,6 +377,60 @@ TEST_F(UninstallerProgramTest, ItemsOutsideTheGamesPlacesAreLeftWithExitCodeTwo)
     EXPECT_EQ(sandbox::readFile(victimFile), "not the game's");
     EXPECT_TRUE(sandbox::fileExists(victimFolder));
     EXPECT_FALSE(sandbox::fileExists(game.folder)); // the game's own items went
+}
+
+// The player's own program group is a link to a folder of theirs that is no place of the game;
+// the log, which the player could write, names a file there.
+TEST_F(UninstallerProgramTest, APlayersProgramGroupThatIsALinkIsNoPlaceOfTheGame)
+{
+    sandbox::SmallGame game = sandbox::installSmallGame(dir.path(), {}, false);
+    std::string victim = dir.file("victim\\keep.txt");
+    sandbox::writeFile(victim, "not the game's");
+    CreateDirectoryA(dir.file("MyPrograms").c_str(), nullptr);
+    CreateDirectoryA(dir.file("MyPrograms\\Brightmoor").c_str(), nullptr);
+    PlayersProgramsFolder programs(dir.file("MyPrograms"));
+    ASSERT_EQ(shellFolder(CSIDL_PROGRAMS), dir.file("MyPrograms"));
+    sandbox::UnixLink group(dir.file("MyPrograms\\Brightmoor\\KT Ashkeld OEM"), "../../victim");
+    ASSERT_TRUE(group.made());
+    std::string item = dir.file("MyPrograms\\Brightmoor\\KT Ashkeld OEM\\keep.txt");
+    std::string log = game.folder + "install.log";
+    sandbox::writeFile(log, sandbox::readFile(log) + "file " + item + "\r\n");
+    ui::ProgramRun run;
+    ui::ProgramResult result = run.run(ui::buildPath("Uninstall\\uninstal.exe"),
+                                       "/quiet \"" + withoutSlash(game.folder) + "\"", ui::buildPath(""));
+    EXPECT_EQ(result.exitCode, 2u);
+    EXPECT_EQ(result.debugOutput, "Uninstall: left " + item + " (" + getText(188) + ")\nUninstall: removed " +
+                                      game.folder + ", items left: 1\n");
+    EXPECT_EQ(sandbox::readFile(victim), "not the game's");
+    EXPECT_FALSE(sandbox::fileExists(game.folder)); // the game's own items went
+}
+
+// A log in a folder the player could write names that folder, the empty folder above it and the
+// game's keys: the keys name another folder and no install made the folder above, so only the
+// folder itself goes.
+TEST_F(UninstallerProgramTest, ALogElsewhereTakesNeitherTheGamesKeysNorTheFolderAbove)
+{
+    sandbox::SmallGame game = sandbox::installSmallGame(dir.path(), {}, false);
+    std::string parent = dir.file("Parent");
+    std::string folder = parent + "\\g\\";
+    std::string record = std::string("HKEY_LOCAL_MACHINE\\") + kGameKey;
+    std::string entry = std::string("HKEY_LOCAL_MACHINE\\") + kUninstallKey;
+    sandbox::writeFile(folder + "install.log", "Talvorn Ashkeld OEM install log 1\r\nfolder " + parent +
+                                                   "\r\nfolder " + withoutSlash(folder) + "\r\nrecord " +
+                                                   record + "\r\nuninstall " + entry + "\r\n");
+    ui::ProgramRun run;
+    ui::ProgramResult result = run.run(ui::buildPath("Uninstall\\uninstal.exe"),
+                                       "/quiet \"" + withoutSlash(folder) + "\"", ui::buildPath(""));
+    std::string outside = std::string(" (") + getText(188) + ")\n";
+    EXPECT_EQ(result.exitCode, 2u);
+    EXPECT_EQ(result.debugOutput, "Uninstall: left " + entry + outside + "Uninstall: left " + record +
+                                      outside + "Uninstall: left " + parent + outside +
+                                      "Uninstall: removed " + folder + ", items left: 3\n");
+    EXPECT_TRUE(sandbox::keyExists(kGameKey));
+    EXPECT_TRUE(sandbox::keyExists(kUninstallKey));
+    EXPECT_TRUE(sandbox::fileExists(parent));
+    EXPECT_FALSE(sandbox::fileExists(folder));
+    EXPECT_TRUE(sandbox::fileExists(game.folder + "Ashkeld.exe"));
 }
 
 TEST_F(UninstallerProgramTest, InstallKilledWhileCopyingLeavesALogTheUninstallerUses)

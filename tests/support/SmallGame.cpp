@@ -2,6 +2,7 @@
 
 #include "FileXFer.h"
 #include "InstLog.h"
+#include "MemTrack.h"
 #include "Places.h"
 #include "RegGame.h"
 #include "Sandbox.h"
@@ -69,7 +70,8 @@ SmallGame installSmallGame(const std::string& root, const std::vector<std::strin
     InstallLog::recordKey(InstallLog::Item::gameRecord);
     RegGame::save();
     InstallLog::recordKey(InstallLog::Item::uninstallEntry);
-    RegGame::createUninstallEntry(copiedBytes);
+    TrackedText foldersMade(InstallLog::foldersMade());
+    RegGame::createUninstallEntry(copiedBytes, foldersMade.get());
     InstallLog::end();
     return game;
 }

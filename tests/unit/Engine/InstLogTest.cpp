@@ -7,16 +7,22 @@
 #include "HwndStck.h"
 #include "LogGram.h"
 #include "MemTrack.h"
+#include "Places.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Removal.h"
 #include "Sandbox.h"
 #include "Startup.h"
+#include "TextList.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "XferMsg.h"
 
 #include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -124,6 +130,28 @@ TEST_F(InstLogTest, LinesHeldUntilTheFolderExists)
     InstallLog::end();
     EXPECT_EQ(log(), std::string(kHeaderLine) + "shortcut C:\\Desktop\\Ashkeld.lnk\r\nuninstall " +
                          kUninstallKeyText + "\r\n");
+}
+
+// The folders made outside the game folder are kept as this process made them, never taken from
+// the log it continues; the game folder and what lies below it are not among them.
+TEST_F(InstLogTest, FoldersMadeOutsideTheGameFolderAreKeptInMemory)
+{
+    recordSmallInstall();
+    sandbox::writeFile(game + "install.log", log() + "folder " + dir.file("Other") + "\r\n"); // not made here
+    InstallLog::begin(game.c_str());
+    ASSERT_TRUE(FileTransfer::createDirectories(dir.file("Menu\\Brightmoor\\Group\\").c_str()));
+    ASSERT_TRUE(FileTransfer::createDirectories((game + "maps\\").c_str()));
+    ASSERT_TRUE(FileTransfer::createDirectories(dir.file("Games2\\").c_str()));
+    TrackedText made(InstallLog::foldersMade());
+    std::vector<std::string> listed;
+    for (const char* text = made.get(); *text; text = TextList::next(text))
+        listed.push_back(text);
+    std::vector<std::string> expected = {dir.file("Menu"), dir.file("Menu\\Brightmoor"),
+                                         dir.file("Menu\\Brightmoor\\Group"), dir.file("Games2")};
+    EXPECT_EQ(listed, expected);
+    InstallLog::end();
+    TrackedText after(InstallLog::foldersMade());
+    EXPECT_STREQ(after.get(), ""); // the next recording starts afresh
 }
 
 struct LogCase {
@@ -338,10 +366,11 @@ TEST_F(RemovalTest, OnlyTheGamesPlacesAreAdmitted)
         bool admitted;
     } cases[] = {
         {game + "a.dat", InstallLog::Item::file, true},
-        {upper + "DATA\\B.DAT", InstallLog::Item::file, true}, // letter case aside
-        {withoutSlash(game), InstallLog::Item::folder, true},  // the game folder itself
-        {dir.file("Games"), InstallLog::Item::folder, true},   // made on the way to it: goes when empty
-        {dir.file("Games"), InstallLog::Item::file, false},    // but only as a folder
+        {upper + "DATA\\B.DAT", InstallLog::Item::file, true},       // letter case aside
+        {withoutSlash(game), InstallLog::Item::folder, true},        // the game folder itself
+        {dir.file("Games"), InstallLog::Item::folder, true},         // made on the way to it: goes when empty
+        {dir.file("Games"), InstallLog::Item::file, false},          // but only as a folder
+        {withoutSlash(dir.path()), InstallLog::Item::folder, false}, // above it, but no install made it
         {withoutSlash(game) + "2\\a.dat", InstallLog::Item::file, false}, // a folder whose name begins alike
         {dir.file("victim.txt"), InstallLog::Item::file, false},
         {"C:\\Windows\\win.ini", InstallLog::Item::file, false},
@@ -351,8 +380,9 @@ TEST_F(RemovalTest, OnlyTheGamesPlacesAreAdmitted)
         {game + "a.dat:stream", InstallLog::Item::file, false},
         {game + "...\\a.dat", InstallLog::Item::file, false},
     };
+    std::string made = dir.file("GAMES") + '\0' + '\0'; // in the entry's words
     Confine confine;
-    confine.gather(game.c_str());
+    confine.gather(game.c_str(), made.c_str());
     for (const auto& c : cases) {
         char expected[Confine::kPathSize] = "canary";
         EXPECT_EQ(confine.admits(c.item, c.path.c_str(), expected), c.admitted) << c.path;
@@ -427,6 +457,179 @@ TEST_F(RemovalTest, FolderSwappedForALinkMidwayIsNotFollowed)
     EXPECT_EQ(removal.left(0).reason, Removal::Reason::outside);
     EXPECT_EQ(removal.left(1).path, game + "data\\b.dat");
     EXPECT_EQ(removal.left(1).reason, Removal::Reason::outside);
+}
+
+// The game's keys go only when they name the game folder themselves, whatever a log names.
+TEST_F(RemovalTest, KeysGoOnlyWhenTheyNameTheGameFolder)
+{
+    std::string upper = withoutSlash(game);
+    CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
+    const std::string other = "C:\\Games\\Ashkeld OEM\\";
+    const struct {
+        const char* name;
+        std::string recordFolder; // "Installed To:"
+        std::string entryFolder;  // "InstallLocation", without its trailing backslash
+        bool recordGoes;
+        bool entryGoes;
+    } cases[] = {
+        {"this folder", game, game, true, true},
+        {"in other letters, without the backslash", upper, upper + "\\", true, true},
+        {"another folder", other, other, false, false},
+        {"only the record of this folder", game, other, true, false},
+    };
+    TrackedText recordKey(InstallLog::keyText(InstallLog::Item::gameRecord));
+    TrackedText entryKey(InstallLog::keyText(InstallLog::Item::uninstallEntry));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox::CleanRegistry::wipe();
+        RegGame::setInstallDirectory(c.entryFolder.c_str());
+        ASSERT_TRUE(RegGame::createUninstallEntry(0));
+        RegGame::setInstallDirectory(c.recordFolder.c_str());
+        ASSERT_TRUE(RegGame::save());
+        InstallLog::begin(game.c_str());
+        CreateDirectoryA(withoutSlash(game).c_str(), nullptr);
+        ASSERT_TRUE(InstallLog::recordKey(InstallLog::Item::gameRecord));
+        ASSERT_TRUE(InstallLog::recordKey(InstallLog::Item::uninstallEntry));
+        InstallLog::end();
+        Removal removal;
+        ASSERT_EQ(removal.open(game.c_str()), InstallLog::Status::read);
+        removal.run();
+        EXPECT_EQ(sandbox::keyExists("Software\\Brightmoor\\Talvorn Ashkeld OEM"), !c.recordGoes);
+        EXPECT_EQ(sandbox::keyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn "
+                                     "Ashkeld OEM"),
+                  !c.entryGoes);
+        // a key left is listed by its line, newest first, as outside the game's folders
+        std::vector<std::string> left;
+        for (int index = 0; index < removal.leftCount(); ++index) {
+            EXPECT_EQ(removal.left(index).reason, Removal::Reason::outside);
+            left.push_back(removal.left(index).path);
+        }
+        std::vector<std::string> expected;
+        if (!c.entryGoes)
+            expected.push_back(entryKey.get());
+        if (!c.recordGoes)
+            expected.push_back(recordKey.get());
+        EXPECT_EQ(left, expected);
+        DeleteFileA((game + "install.log").c_str());
+    }
+}
+
+// A folder above the game's places goes, when empty, only where an install recorded that it made
+// it: in the uninstall entry of this game folder, or in what the install of this process made. A
+// log line alone is never enough.
+TEST_F(RemovalTest, AFolderAboveGoesOnlyWhenAnInstallRecordedItAsMade)
+{
+    std::string above = dir.file("Games"); // there before, and empty once the game has gone
+    const std::string made = above + '\0' + '\0';
+    const struct {
+        const char* name;
+        const char* entryOf; // the folder of an uninstall entry that lists it, or none
+        bool madeHere;
+        bool goes;
+    } cases[] = {
+        {"named by the log alone", nullptr, false, false},
+        {"listed by the entry of this folder", "this", false, true},
+        {"listed by the entry of another folder", "C:\\Other\\", false, false},
+        {"made by the install of this process", nullptr, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox::CleanRegistry::wipe();
+        CreateDirectoryA(above.c_str(), nullptr);
+        recordSmallInstall();
+        std::string lines = log().substr(strlen(kHeaderLine));
+        sandbox::writeFile(game + "install.log", kHeaderLine + ("folder " + above + "\r\n") + lines);
+        if (c.entryOf) {
+            RegGame::setInstallDirectory(c.entryOf == std::string("this") ? game.c_str() : c.entryOf);
+            ASSERT_TRUE(RegGame::createUninstallEntry(0, made.c_str()));
+        }
+        Removal removal;
+        ASSERT_EQ(removal.open(game.c_str(), c.madeHere ? made.c_str() : nullptr), InstallLog::Status::read);
+        removal.run();
+        EXPECT_FALSE(sandbox::fileExists(withoutSlash(game)));
+        EXPECT_EQ(sandbox::fileExists(above), !c.goes);
+        ASSERT_EQ(removal.leftCount(), c.goes ? 0 : 1);
+        if (!c.goes) {
+            EXPECT_EQ(removal.left(0).path, above);
+            EXPECT_EQ(removal.left(0).reason, Removal::Reason::outside);
+        }
+    }
+}
+
+// The shell's folders below a root of the test: the common and the player's own programs and
+// desktop folders.
+std::string g_shellRoot;
+
+bool shellFolderBelowRoot(int csidl, char* path, size_t capacity)
+{
+    const char* name = csidl == CSIDL_COMMON_PROGRAMS           ? "Programs\\"
+                       : csidl == CSIDL_PROGRAMS                ? "MyPrograms\\"
+                       : csidl == CSIDL_COMMON_DESKTOPDIRECTORY ? "Desktop\\"
+                       : csidl == CSIDL_DESKTOPDIRECTORY        ? "MyDesktop\\"
+                                                                : nullptr;
+    return name && snprintf(path, capacity, "%s%s", g_shellRoot.c_str(), name) < static_cast<int>(capacity);
+}
+
+class PlaceLinkTest : public RemovalTest {
+  protected:
+    void SetUp() override
+    {
+        RemovalTest::SetUp();
+        g_shellRoot = dir.path();
+        Places::setShellFolderFunction(shellFolderBelowRoot);
+    }
+    void TearDown() override
+    {
+        Places::setShellFolderFunction(nullptr);
+        RemovalTest::TearDown();
+    }
+};
+
+// A place of the game that is a link, or lies behind one, is no place at all: a player may make
+// links in the folders of their own, and what they lead to is never the game's.
+TEST_F(PlaceLinkTest, NothingInAPlaceBehindALinkIsAdmitted)
+{
+    const std::string group = "Brightmoor\\KT Ashkeld OEM\\";
+    const struct {
+        const char* name;
+        std::string link;   // made a link to the folder "victim" of the test, which holds f.txt
+        std::string folder; // the game folder gathered
+        std::string item;   // named in the log
+        InstallLog::Item kind;
+    } cases[] = {
+        {"player's program group", dir.file("MyPrograms\\Brightmoor\\KT Ashkeld OEM"), game,
+         dir.file("MyPrograms\\" + group + "f.txt"), InstallLog::Item::file},
+        {"folder on the way to the player's group", dir.file("MyPrograms\\Brightmoor"), game,
+         dir.file("MyPrograms\\" + group + "f.txt"), InstallLog::Item::file},
+        {"player's desktop", dir.file("MyDesktop"), game, dir.file("MyDesktop\\Ashkeld.lnk"),
+         InstallLog::Item::shortcut},
+        {"folder on the way to the game folder", dir.file("Linked"), dir.file("Linked\\Ashkeld\\"),
+         dir.file("Linked\\Ashkeld\\f.txt"), InstallLog::Item::file},
+    };
+    sandbox::writeFile(dir.file("victim\\f.txt"), "keep me");
+    sandbox::writeFile(dir.file("victim\\Ashkeld.lnk"), "keep me");
+    sandbox::writeFile(dir.file("victim\\Ashkeld\\f.txt"), "keep me");
+    sandbox::writeFile(dir.file("Programs\\" + group + "f.txt"), "the game's");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(FileTransfer::createDirectories(c.link.substr(0, c.link.rfind('\\') + 1).c_str()));
+        int depth = static_cast<int>(std::count(c.link.begin() + dir.path().size(), c.link.end(), '\\'));
+        std::string up;
+        for (int level = 0; level < depth; ++level)
+            up += "../";
+        auto link = std::make_unique<sandbox::UnixLink>(c.link, up + "victim");
+        ASSERT_TRUE(link->made());
+        Confine confine;
+        confine.gather(c.folder.c_str());
+        char expected[Confine::kPathSize];
+        EXPECT_FALSE(confine.admits(c.kind, c.item.c_str(), expected)) << c.item;
+        // the common group lies behind no link: still the game's
+        EXPECT_TRUE(confine.admits(InstallLog::Item::file, dir.file("Programs\\" + group + "f.txt").c_str(),
+                                   expected));
+        link.reset();
+        sandbox::removeTree(dir.file("MyPrograms"));
+    }
+    EXPECT_EQ(sandbox::readFile(dir.file("victim\\f.txt")), "keep me");
 }
 
 } // namespace

@@ -40,6 +40,15 @@ RawValue text(const std::string& value)
 {
     return {REG_SZ, value + '\0'};
 }
+// A REG_MULTI_SZ value: each text with its zero, and one zero more.
+RawValue folders(const std::vector<std::string>& texts)
+{
+    RawValue value{REG_MULTI_SZ, ""};
+    for (const std::string& text : texts)
+        value.bytes += text + '\0';
+    value.bytes += '\0';
+    return value;
+}
 RawValue dword(int32_t value)
 {
     return {REG_DWORD, std::string(reinterpret_cast<const char*>(&value), 4)};
@@ -631,7 +640,41 @@ TEST_F(UninstallTest, EntryCarriesWhatTheListOfProgramsShows)
     // the list offers neither Change nor Repair
     EXPECT_EQ(readRaw(kUninstallKey, "NoModify"), dword(1));
     EXPECT_EQ(readRaw(kUninstallKey, "NoRepair"), dword(1));
-    EXPECT_EQ(valueCount(kUninstallKey), 10u);
+    EXPECT_EQ(readRaw(kUninstallKey, "FoldersMade"), folders({})); // none outside the game folder
+    EXPECT_EQ(valueCount(kUninstallKey), 11u);
+}
+
+// The folders an install made outside the game folder join those that earlier installs into the
+// same folder made; an entry of another folder lends none.
+TEST_F(UninstallTest, FoldersMadeJoinThoseOfEarlierInstallsIntoTheSameFolder)
+{
+    const struct {
+        const char* name;
+        const char* earlierLocation; // null: no earlier entry
+        std::vector<std::string> made;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"first install",
+         nullptr,
+         {"D:\\Games", "D:\\Menu\\Brightmoor"},
+         {"D:\\Games", "D:\\Menu\\Brightmoor"}},
+        {"same folder",
+         "d:\\games\\ashkeld\\",
+         {"D:\\Menu\\Brightmoor", "D:\\Menu\\New"},
+         {"D:\\Games", "D:\\Menu\\Brightmoor", "D:\\Menu\\New"}},
+        {"another folder", "D:\\Other", {"D:\\Menu\\New"}, {"D:\\Menu\\New"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox::CleanRegistry::wipe();
+        if (c.earlierLocation) {
+            storeRaw(kUninstallKey, "InstallLocation", text(c.earlierLocation));
+            storeRaw(kUninstallKey, "FoldersMade", folders({"D:\\Games", "D:\\Menu\\Brightmoor"}));
+        }
+        RegGame::setInstallDirectory("D:\\Games\\Ashkeld\\");
+        EXPECT_TRUE(RegGame::createUninstallEntry(0, folders(c.made).bytes.c_str()));
+        EXPECT_EQ(readRaw(kUninstallKey, "FoldersMade"), folders(c.listed));
+    }
 }
 
 struct EntrySizeCase {

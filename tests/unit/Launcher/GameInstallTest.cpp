@@ -57,6 +57,20 @@ std::string readString(const char* key, const char* name)
     return value;
 }
 
+// A REG_MULTI_SZ value, text by text.
+std::vector<std::string> readList(const char* key, const char* name)
+{
+    char value[4096] = "";
+    DWORD size = sizeof value - 2;
+    std::vector<std::string> texts;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_MULTI_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return {"<missing>"};
+    for (const char* text = value; *text; text += strlen(text) + 1)
+        texts.push_back(text);
+    return texts;
+}
+
 DWORD readNumber(const char* key, const char* name)
 {
     DWORD value = 0xdeadbeef;
@@ -179,6 +193,10 @@ TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
     EXPECT_EQ(readNumber(kUninstallKey, "EstimatedSize"), 6u); // 6,030 + 5 bytes of both lists in KiB
     EXPECT_EQ(readNumber(kUninstallKey, "NoModify"), 1u);
     EXPECT_EQ(readNumber(kUninstallKey, "NoRepair"), 1u);
+    // for the removal: the folders outside the game folder that this install made
+    std::vector<std::string> made = {dir.file("Programs"), dir.file("Programs\\Brightmoor"),
+                                     dir.file("Programs\\Brightmoor\\KT Ashkeld OEM")};
+    EXPECT_EQ(readList(kUninstallKey, "FoldersMade"), made);
     // Start menu: the launcher; desktop: the game
     Shortcut menu = readShortcut(programGroup() + "Talvorn Ashkeld.lnk");
     EXPECT_EQ(menu.target, installDirectory + "Launcher.exe");

@@ -99,8 +99,9 @@ Outcome runElevatedCopy(HWND owner, const char* arguments)
         messageTextArgs("(LAUN (4)) Elevation Error:", MB_OK | MB_ICONEXCLAMATION, "%s", "GetModuleFileName");
         return Outcome::failed;
     }
+    // The copy starts in the system folder, not in whatever folder this launcher was started from.
     char directory[MAX_PATH];
-    DWORD directoryLength = GetCurrentDirectoryA(sizeof directory, directory);
+    UINT directoryLength = GetSystemDirectoryA(directory, sizeof directory);
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;

@@ -18,9 +18,9 @@ void applyTestVariable();
 
 enum class Outcome { ended, declined, failed };
 
-// Starts this program again with administrator rights and the arguments, and waits for it while
-// the owner window is disabled and messages are handled. `declined` when the player refused the
-// rights; a start that fails for another reason is reported in a message.
+// Starts this program again with administrator rights and the arguments, in the system folder,
+// and waits for it while the owner window is disabled and messages are handled. `declined` when the player
+// refused the rights; a start that fails for another reason is reported in a message.
 Outcome runElevatedCopy(HWND owner, const char* arguments);
 
 // Starts a program through the shell, so that Windows asks for the rights its manifest requires:

@@ -2,6 +2,7 @@
 
 #include "AppInst.h"
 #include "CfgParsr.h"
+#include "DiscGl.h"
 #include "FileIo.h"
 #include "FileXFer.h"
 #include "Handles.h"
@@ -358,8 +359,12 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
     if (!loadListsAndCheckSpace(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
         return false;
     Copied copied = copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
-    if (copied == Copied::all)
+    if (copied == Copied::all) {
+        // the copy leaves the disc roots in both paths
+        DiscGl::note(gameList, listPath.get(), g_state.chosenDirectory, RegGame::installDirectory());
+        DiscGl::note(programList, sourcePath.get(), groupPath.get(), RegGame::installDirectory());
         return true;
+    }
     removeWhatTheInstallMade();
     if (copied == Copied::cancelled)
         messageTextArgs(getText(10), MB_OK | MB_ICONINFORMATION, "%s", getText(kCancelledInstallString));

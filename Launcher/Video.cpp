@@ -2,6 +2,7 @@
 
 #include "Action.h"
 #include "AppInst.h"
+#include "DiscGl.h"
 #include "Elevate.h"
 #include "FileIo.h"
 #include "Handles.h"
@@ -104,6 +105,14 @@ void pushEntry(char* description, int32_t number, int32_t majorVersion, int32_t 
     g_list = entry;
 }
 
+// The file a library of the install directory is probed from: the library itself, or in the
+// elevated copy the disc file the install copied to it (none for a file the install did not put
+// there).
+const char* probedFile(const char* installedPath, const char* fileName)
+{
+    return DiscGl::active() ? DiscGl::discFile(fileName) : installedPath;
+}
+
 // Probes one matched file; path holds the install directory and has room for kFileNameRoom
 // more characters after it.
 void listLibrary(char* path, size_t directoryLength, const char* fileName, HWND comboBox)
@@ -112,11 +121,12 @@ void listLibrary(char* path, size_t directoryLength, const char* fileName, HWND 
     if (nameLength > static_cast<size_t>(Video::kFileNameRoom))
         return;
     memcpy(path + directoryLength, fileName, nameLength + 1);
+    const char* library = probedFile(path, fileName);
     char* description = nullptr;
     int32_t majorVersion = 0;
     int32_t minorVersion = 0;
     int32_t priority = 0;
-    if (!Video::vOE(path, &description, &majorVersion, &minorVersion, &priority))
+    if (!library || !Video::vOE(library, &description, &majorVersion, &minorVersion, &priority))
         return;
     pushEntry(description, Video::extractFilename(fileName), majorVersion, minorVersion, priority);
     if (comboBox)

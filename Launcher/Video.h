@@ -1,7 +1,8 @@
 // Choosing the game's renderer library: the "gl_*.dll" libraries in the install directory are
-// loaded one at a time, asked whether they can run here and how they describe themselves, and
-// the chosen one is recorded in the game record for the game to read. The automatic pick after
-// an installation and the Video Card Selection dialog both build on it.
+// loaded one at a time (in the elevated copy, the disc files the install copied to them: DiscGl.h),
+// asked whether they can run here and how they describe themselves, and the chosen one is recorded
+// in the game record for the game to read. The automatic pick after an installation and the Video
+// Card Selection dialog both build on it.
 #pragma once
 #include "Action.h"
 #include "GlApi.h"

@@ -2,6 +2,7 @@
 
 #include "Action.h"
 #include "AppInst.h"
+#include "DiscGl.h"
 #include "Elevate.h"
 #include "Handles.h"
 #include "HwndStck.h"
@@ -27,6 +28,19 @@ constexpr int kDeclinedCaption = 190;
 constexpr int kBadRequestExitCode = 2;
 
 HeldMutex g_launcherMutex;
+
+// With on, the disc search reads only a trusted root (the elevated copy's) for as long as this
+// lives; the earlier setting comes back at its end.
+class DiscOnlyScope {
+  public:
+    explicit DiscOnlyScope(bool on = true) : previous_(RegGame::discOnly()) { RegGame::setDiscOnly(on); }
+    ~DiscOnlyScope() { RegGame::setDiscOnly(previous_); }
+    DiscOnlyScope(const DiscOnlyScope&) = delete;
+    DiscOnlyScope& operator=(const DiscOnlyScope&) = delete;
+
+  private:
+    bool previous_;
+};
 
 bool isAsciiLetter(char c)
 {
@@ -103,6 +117,8 @@ void doAction(const Action::Request& request)
         return;
     }
     InitCommonControls(); // the progress bar of the install
+    DiscOnlyScope discOnly;
+    DiscGl::Session renderersFromDisc;
     Launcher::installRoad();
 }
 
@@ -143,12 +159,15 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     HwndStack::push(nullptr);
     Elevation::applyTestVariable();
 
+    // A command line naming an action, however wrongly, makes this the elevated copy: it reads
+    // nothing a player could have placed, its texts included.
     Action::Request request;
     Action::Parsed parsed = Action::parse(commandLine, request);
+    bool asCopy = parsed != Action::Parsed::notAnAction;
     // Without administrator rights the launcher never writes the machine; its elevated copies do.
-    RegGame::keepChangesInMemory(parsed == Action::Parsed::notAnAction && !Elevation::tokenElevated());
-
-    if (!loadStrings(InsertCd::askForDisc))
+    RegGame::keepChangesInMemory(!asCopy && !Elevation::tokenElevated());
+    DiscOnlyScope discOnly(asCopy);
+    if (!(asCopy ? loadStringsBesideProgram(InsertCd::askForDisc) : loadStrings(InsertCd::askForDisc)))
         return shutDown();
 
     RegGame::resetToDefaults();

@@ -19,7 +19,9 @@ void applyCommandLineDrive(const char* commandLine);
 bool takeLauncherGuard(const Action::Request* request);
 void releaseLauncherGuard();
 
-// Does the action this elevated copy was started for; the source drive is applied already.
+// Does the action this elevated copy was started for; the source drive is applied already. An
+// install reads the disc only from a root it trusts (RegGame::setDiscOnly), and its renderer
+// choice probes the disc files it copied, never the libraries of the install directory (DiscGl).
 void doAction(const Action::Request& request);
 
 // Starts the uninstaller from the install directory, without arguments, not waited for: directly

@@ -1,5 +1,6 @@
 #include "RegGame.h"
 
+#include "AppInst.h"
 #include "CdScan.h"
 #include "GameKeys.h"
 #include "MemTrack.h"
@@ -46,6 +47,7 @@ constexpr size_t kScratchSize = 16;
 
 GameRecord g_record;
 bool g_inMemory = false;
+bool g_discOnly = false;
 
 char* joined(const char* first, const char* separator, const char* second)
 {
@@ -262,6 +264,15 @@ bool deleteGameKey()
     return opened;
 }
 
+// Any recorded root, except in the elevated copy: there only one CdScan trusts.
+bool recordedRootUsable()
+{
+    if (!g_discOnly)
+        return true;
+    char program[MAX_PATH];
+    return CdScan::trustedRoot(g_record.sourceRoot, ownPath(program, sizeof program) ? program : "");
+}
+
 } // namespace
 
 namespace RegGame {
@@ -413,25 +424,36 @@ bool gameExecutablePresent()
     return fileExists(path.get());
 }
 
+void setDiscOnly(bool discOnly)
+{
+    g_discOnly = discOnly;
+}
+
+bool discOnly()
+{
+    return g_discOnly;
+}
+
 bool searchDisc(const char* relativeName, DiscPrompt prompt, void* context, bool recordDrive, char* outPath)
 {
     if (outPath)
         outPath[0] = '\0';
+    bool usable = recordedRootUsable();
+    char root[sizeof g_record.sourceRoot];
+    strcpy(root, usable ? g_record.sourceRoot : kDefaultSourceRoot);
     char path[kSourcePathSize];
-    if (strlen(g_record.sourceRoot) + strlen(relativeName) >= sizeof path)
+    if (strlen(root) + strlen(relativeName) >= sizeof path)
         return false;
-    strcpy(path, g_record.sourceRoot);
+    strcpy(path, root);
     strcat(path, relativeName);
-    if (!CdScan::fileExists(path)) {
-        char root[sizeof g_record.sourceRoot];
-        strcpy(root, g_record.sourceRoot);
+    if (!usable || !CdScan::fileExists(path)) {
         char letter;
         while (!(letter = CdScan::scanDrives(root, path))) {
             if (!prompt || !prompt(context))
                 return false;
         }
-        if (recordDrive && letter != g_record.sourceRoot[0]) {
-            setSourceDrive(letter);
+        if (recordDrive && (!usable || letter != g_record.sourceRoot[0])) {
+            strcpy(g_record.sourceRoot, root); // the recorded root with the letter found
             save();
         }
     }

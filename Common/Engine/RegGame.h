@@ -59,6 +59,11 @@ using DiscPrompt = bool (*)(void* context);
 // by the scan in lower case. False, with an empty outPath, when the player gave up or the path
 // does not fit. With recordDrive, a drive found other than the recorded one is recorded and saved.
 bool searchDisc(const char* relativeName, DiscPrompt prompt, void* context, bool recordDrive, char* outPath);
+// In the elevated copy the disc search reads the recorded source root only when CdScan trusts it
+// (a CD-ROM drive, or the root this program was started from); any other root is passed over
+// for the scan of the CD-ROM drives, and the drive found replaces it whole. Off by default.
+void setDiscOnly(bool discOnly);
+bool discOnly();
 // The search of the install and the main dialog: the prompt is a message box with caption and
 // prompt text, and the drive found is recorded.
 bool findSourceFile(const char* relativeName, const char* caption, const char* prompt, char* outPath);

@@ -1,6 +1,7 @@
 // The search for install.iff at start-up.
 #include "Translate.h"
 
+#include "AppInst.h"
 #include "FileIo.h"
 #include "MemTrack.h"
 #include "RegGame.h"
@@ -50,6 +51,17 @@ bool inDriveRoot(char* path)
     return FileIo::exists(path);
 }
 
+using Finder = bool (*)(char* path);
+
+bool loadFound(Finder find, RegGame::DiscPrompt askForDisc)
+{
+    TrackedText path(MT_TEXT(kStringsPathSize));
+    if (!find(path.get()) && !RegGame::searchDisc(kStringsFileName, askForDisc, nullptr, false, path.get()))
+        return false;
+    readStringsFile(path.get());
+    return true;
+}
+
 } // namespace
 
 bool findStringsFile(char* path)
@@ -57,12 +69,23 @@ bool findStringsFile(char* path)
     return inCurrentDirectory(path) || inInstallDirectory(path) || inDriveRoot(path);
 }
 
+bool findStringsBesideProgram(char* path)
+{
+    if (!ownPath(path, static_cast<DWORD>(kStringsPathSize - kFileNameSize)))
+        return false;
+    char* slash = strrchr(path, '\\');
+    if (!slash)
+        return false;
+    strcpy(slash + 1, kStringsFileName);
+    return FileIo::exists(path);
+}
+
 bool loadStrings(RegGame::DiscPrompt askForDisc)
 {
-    TrackedText path(MT_TEXT(kStringsPathSize));
-    if (!findStringsFile(path.get()) &&
-        !RegGame::searchDisc(kStringsFileName, askForDisc, nullptr, false, path.get()))
-        return false;
-    readStringsFile(path.get());
-    return true;
+    return loadFound(findStringsFile, askForDisc);
+}
+
+bool loadStringsBesideProgram(RegGame::DiscPrompt askForDisc)
+{
+    return loadFound(findStringsBesideProgram, askForDisc);
 }

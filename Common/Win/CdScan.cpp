@@ -2,6 +2,8 @@
 
 #include "Handles.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr UINT kQuietErrors = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
@@ -12,6 +14,24 @@ bool existsQuietly(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool isDriveRoot(const char* root)
+{
+    char letter = upper(root[0]);
+    return letter >= 'A' && letter <= 'Z' && root[1] == ':' && root[2] == '\\' && root[3] == '\0';
+}
+
+// The program file lies directly in the root: "X:\name", with no folder between.
+bool programInRoot(const char* root, const char* programPath)
+{
+    return upper(programPath[0]) == upper(root[0]) && programPath[1] == ':' && programPath[2] == '\\' &&
+           programPath[3] != '\0' && !strchr(programPath + 3, '\\');
 }
 
 } // namespace
@@ -34,6 +54,14 @@ char scanDrives(char* root, char* path)
             return letter;
     }
     return 0;
+}
+
+bool trustedRoot(const char* root, const char* programPath)
+{
+    if (!isDriveRoot(root))
+        return false;
+    ErrorModeScope quiet(kQuietErrors);
+    return g_driveType(root) == DRIVE_CDROM || programInRoot(root, programPath);
 }
 
 void setDriveTypeFunction(DriveTypeFunction function)

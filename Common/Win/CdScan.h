@@ -11,6 +11,9 @@ bool fileExists(const char* path);
 // drive root such as "C:\"; the drive letter of root and of path is set to each letter in turn
 // and left on the letter found. Returns that letter in lower case, or 0 when none holds it.
 char scanDrives(char* root, char* path);
+// A root the game's disc may be read from with administrator rights: "X:\" exactly, of a CD-ROM
+// drive or of the drive whose root holds programPath (a disc started from its root).
+bool trustedRoot(const char* root, const char* programPath);
 
 // Test seam over the platform's drive type query; null restores GetDriveTypeA.
 using DriveTypeFunction = UINT(WINAPI*)(LPCSTR);

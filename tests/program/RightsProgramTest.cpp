@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +169,116 @@ TEST_F(RightsProgramTest, CopiesThatMustNotRunEndAtOnceWithoutAWindow)
     ReleaseMutex(launcher);
     CloseHandle(launcher);
     EXPECT_FALSE(sandbox::keyExists("Software\\Brightmoor\\Talvorn Ashkeld OEM")); // no card recorded
+}
+
+std::string savedText(const char* name)
+{
+    char value[1024] = "<missing>";
+    DWORD size = sizeof value;
+    RegGetValueA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor\\Talvorn Ashkeld OEM", name, RRF_RT_REG_SZ,
+                 nullptr, value, &size);
+    return value;
+}
+
+// The test renderer at path, with its answers beside it (Companions/Renderers/GlTest.cpp).
+void placeRenderer(const std::string& path, const std::string& settings)
+{
+    sandbox::writeFile(path, "");
+    ASSERT_TRUE(CopyFileA(ui::buildPath("Companions/testgl.dll").c_str(), path.c_str(), FALSE)) << path;
+    sandbox::writeFile(path.substr(0, path.size() - 4) + ".txt", settings);
+}
+
+bool loaded(const std::string& library)
+{
+    return sandbox::fileExists(library.substr(0, library.size() - 4) + ".log");
+}
+
+void writeLists(const std::string& root, const std::string& entries)
+{
+    for (const char* name : {"minimum.cfg", "medium.cfg", "maximum.cfg"})
+        sandbox::writeFile(root + "install\\" + name, "Ashkeld.exe \"\"\r\n" + entries);
+    sandbox::writeFile(root + "install\\programs.cfg", "// nothing for the Start menu\r\n");
+    sandbox::writeFile(root + "Ashkeld.exe", "game");
+}
+
+// The folder the player chose already holds a library nobody installed; the copy, which has
+// administrator rights, loads only the disc's renderer and records it.
+TEST_F(RightsProgramTest, ElevatedCopyProbesTheDiscsRendererNotOnePlantedInTheChosenFolder)
+{
+    std::string disc = sandbox::cdRoot(0);
+    writeLists(disc, "game\\gl_5.dll \"\"\r\n");
+    placeRenderer(disc + "game\\gl_5.dll", "description=Disc Five\npriority=3\n");
+    std::string folder = work_.file("Ashkeld\\");
+    placeRenderer(folder + "gl_9.dll", "description=Planted\npriority=99\n");
+    RegGame::resetToDefaults();
+    RegGame::setInstallDirectory(folder.c_str()); // proposed by the options dialog
+    ASSERT_TRUE(RegGame::save());
+    SetEnvironmentVariableA(kNotElevatedVariable, "1");
+
+    std::string label;
+    ui::ProgramRun run;
+    run.expect(getText(70), [&](HWND main) {
+        ui::press(main, IDC_INSTALL_PLAY);
+        HWND options = waitForWindow(getText(82));
+        ASSERT_NE(options, nullptr) << "the copy did not start";
+        EXPECT_NE(processOf(options), processOf(main));
+        EXPECT_EQ(ui::itemText(options, IDC_OPT_DIRECTORY), folder);
+        ui::press(options, IDC_OPT_INSTALL); // the folder exists: nothing more is asked
+        EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(main) != FALSE; }, 60000));
+        label = ui::itemText(main, IDC_INSTALL_PLAY);
+        ui::press(main, IDCANCEL);
+    });
+    ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "", "", 90000);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(label, getText(52));
+    EXPECT_EQ(savedText("Video Card Description:"), "Disc Five");
+    EXPECT_FALSE(loaded(folder + "gl_9.dll")); // its DllMain never ran
+    EXPECT_FALSE(loaded(folder + "gl_5.dll")); // nor that of the installed copy
+    EXPECT_TRUE(loaded(disc + "game\\gl_5.dll"));
+    RegGame::releaseRecord();
+}
+
+// A copy started by any program of the player's: the drive it is told, a fixed one filled with
+// install lists and a DirectX setup, is not read, nor the install.iff of the folder it starts in;
+// with no disc in a CD-ROM drive it asks for one, installs nothing and starts nothing.
+TEST_F(RightsProgramTest, CopyTakesNeitherTheDriveItIsToldNorTheTextsOfItsCurrentFolder)
+{
+    const std::string self = std::to_string(GetCurrentProcessId());
+    const struct {
+        const char* name;
+        std::string drive;
+        std::string workDir;
+    } cases[] = {
+        {"current folder", "M", work_.path()},
+        {"fixed drive", "T", ""},
+    };
+    std::string log = work_.file("standin.log");
+    SetEnvironmentVariableA("ASHKELD_STANDIN_LOG", log.c_str());
+    SetEnvironmentVariableA("ASHKELD_STANDIN_EXIT", "0");
+    sandbox::writeFile(work_.file("install.iff"), "not a string table");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string root = ui::lower(c.drive) + ":\\";
+        if (c.drive == "T") {
+            if (GetDriveTypeA(root.c_str()) != DRIVE_FIXED)
+                GTEST_SKIP() << "no drive t: in this prefix (the machine did not allow mounting a tmpfs)";
+            writeLists(root, "");
+            ASSERT_TRUE(CopyFileA(ui::buildPath("Companions/Setup.exe").c_str(), (root + "Setup.exe").c_str(),
+                                  FALSE));
+        }
+        ui::ProgramRun run;
+        run.expectBox(getText(10), std::string(getText(0)) + " " + getText(13), IDCANCEL)
+            .expectBox(getText(22), getText(23), IDOK);
+        ui::ProgramResult result =
+            run.run(ui::buildPath("Launcher.exe"), "/action:install /parent:" + self + " /drive:" + c.drive,
+                    c.workDir);
+        EXPECT_EQ(result.exitCode, 0u);
+        EXPECT_EQ(result.captions, (std::vector<std::string>{getText(10), getText(22)}));
+        EXPECT_EQ(sandbox::readFile(log), ""); // no setup started
+        EXPECT_FALSE(sandbox::keyExists("Software\\Brightmoor\\Talvorn Ashkeld OEM"));
+        if (c.drive == "T")
+            sandbox::removeTree(root);
+    }
 }
 
 // Wine's list of programs starts the entry's command as Windows does: as a command line, from the

@@ -545,6 +545,49 @@ TEST_F(FindSourceFileTest, OkScansAgainUntilTheDiscIsIn)
     EXPECT_STREQ(out, "n:\\install\\minimum.cfg");
 }
 
+// The elevated copy's search: a recorded root on a fixed drive is passed over even where it holds
+// the file, and the CD-ROM drive found replaces it whole.
+TEST_F(FindSourceFileTest, DiscOnlySearchReadsNoRecordedRootButACdRom)
+{
+    std::string relative = dir.file(kListName).substr(3);
+    sandbox::writeFile(dir.file(kListName), "list"); // on c:, under the same relative name
+    const struct {
+        const char* recordedRoot;
+        bool onN;
+        const char* found; // empty: the player gave up at the prompt
+        const char* rootAfter;
+    } cases[] = {
+        {"C:\\", true, "n:\\", "n:\\"},
+        {"c:x", true, "n:\\", "n:\\"}, // a malformed root is not kept either
+        {"C:\\", false, "", "C:\\"},
+        {"m:\\", true, "n:\\", "n:\\"}, // a CD-ROM drive that lacks the file
+    };
+    RegGame::setDiscOnly(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recordedRoot);
+        sandbox::clearCdDrives();
+        if (c.onN)
+            sandbox::writeFile(sandbox::cdRoot(1) + relative, "list");
+        strcpy(RegGame::record().sourceRoot, c.recordedRoot);
+        ui::UiDriver driver;
+        if (!c.onN)
+            driver.expectBox("Disc", prompt(), IDCANCEL);
+        EXPECT_EQ(RegGame::findSourceFile(relative.c_str(), "Disc", "Insert disc one", out), c.onN);
+        EXPECT_TRUE(driver.allMet());
+        EXPECT_EQ(std::string(out), c.onN ? c.found + relative : "");
+        EXPECT_STREQ(RegGame::record().sourceRoot, c.rootAfter);
+    }
+    RegGame::setDiscOnly(false);
+    strcpy(RegGame::record().sourceRoot, "m:\\");
+    sandbox::writeFile(cdFile(0), "list");
+    EXPECT_TRUE(RegGame::findSourceFile(kListName, "Disc", "Insert disc one", out));
+    EXPECT_STREQ(out, "m:\\install\\minimum.cfg"); // a CD-ROM root is read as before
+    RegGame::setDiscOnly(true);
+    EXPECT_TRUE(RegGame::findSourceFile(kListName, "Disc", "Insert disc one", out));
+    EXPECT_STREQ(out, "m:\\install\\minimum.cfg"); // and in the copy too
+    RegGame::setDiscOnly(false);
+}
+
 struct CaseCompare {
     const char* name;
     const char* recordedRoot;

@@ -297,6 +297,25 @@ TEST_F(StringsSearchTest, DiscInACdDriveComesAfterTheDriveRoot)
     EXPECT_TRUE(driver.seen().empty());
 }
 
+// The elevated copy reads its texts beside its program file or from the disc; the folder it was
+// started in, the recorded install directory and a fixed drive's root may all be a player's.
+TEST_F(StringsSearchTest, CopyReadsNeitherTheCurrentFolderNorTheInstallDirectory)
+{
+    place(dir.file("here\\"), "current");
+    place(dir.file("game\\"), "installed");
+    place(dir.path().substr(0, 3), "fixed root");
+    recordInstallDirectory(dir.file("game\\").c_str());
+    enter(dir.file("here"));
+    place(sandbox::cdRoot(1), "disc");
+    char path[kStringsPathSize];
+    EXPECT_FALSE(findStringsBesideProgram(path)); // none beside the test program
+    RegGame::setDiscOnly(true);
+    EXPECT_TRUE(loadStringsBesideProgram(nullptr));
+    RegGame::setDiscOnly(false);
+    EXPECT_EQ(getText(0), std::string("disc"));
+    DeleteFileA((dir.path().substr(0, 3) + "install.iff").c_str());
+}
+
 TEST_F(StringsSearchTest, DiscInsertedAtThePromptIsRead)
 {
     enter(dir.file("work"));

@@ -699,6 +699,9 @@ TEST_F(LauncherTest, UnelevatedInstallRunsInAnElevatedCopyAndShowsWhatItLeft)
     EXPECT_EQ(start.verb, "runas");
     EXPECT_EQ(start.file, ownProgram());
     EXPECT_EQ(start.parameters, installRequest('e'));
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, sizeof system);
+    EXPECT_EQ(lower(start.directory), lower(system)); // not the folder this launcher runs in
     EXPECT_EQ(start.owner, mainDialog);
     EXPECT_TRUE(start.mask & SEE_MASK_NOCLOSEPROCESS); // so it can be waited for
     EXPECT_EQ(copy.actionsRun(), 1);

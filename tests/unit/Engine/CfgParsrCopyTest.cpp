@@ -329,6 +329,38 @@ TEST_F(CopyAllTest, CopiesEveryEntryBelowTheTarget)
     EXPECT_FALSE(GetFileAttributesA((target + "a.dat").c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
+// A link put where the list writes, after any look the install took before the copy: each
+// destination's handle must have the final path of the target folder and the entry's place in
+// it, so the copy fails and writes nothing where a folder link or a file link leads.
+TEST_F(CopyAllTest, LinkInTheWayIsNotWrittenThrough)
+{
+    makeSource("a.dat");
+    sandbox::writeFile(dir.file("victim.txt"), "victim");
+    CreateDirectoryA(dir.file("elsewhere").c_str(), nullptr);
+    CreateDirectoryA(target.c_str(), nullptr);
+    const struct {
+        const char* link;
+        const char* unixTarget;
+        const char* list;
+    } cases[] = {
+        {"data", "../elsewhere", "a.dat data\n"},
+        {"a.dat", "../victim.txt", "a.dat \"\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        sandbox::UnixLink link(target + c.link, c.unixTarget);
+        ASSERT_TRUE(link.made());
+        ConfigParser parser;
+        load(parser, c.list, false);
+        ui::UiDriver driver;
+        driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "a.dat)", IDOK);
+        EXPECT_FALSE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
+        EXPECT_TRUE(driver.allMet());
+        EXPECT_FALSE(sandbox::fileExists(dir.file("elsewhere\\a.dat")));
+        EXPECT_EQ(sandbox::readFile(dir.file("victim.txt")), "victim");
+    }
+}
+
 TEST_F(CopyAllTest, ProgressRunsOnAcrossTwoLists)
 {
     for (const char* name : {"a1", "a2", "a3", "b1", "b2"})

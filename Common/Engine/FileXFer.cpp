@@ -75,10 +75,6 @@ bool makeFolder(const char* path, FileTransfer::Folders folders)
 // so the copy is writable from the start.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
-// Hidden and system files are replaced only by a copy that keeps them so, as the platform's own
-// replacing create does.
-constexpr DWORD kKeptOnReplace = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
 // The destination of one copy: opened (made, or a file in the way emptied) by open and, unless
 // kept, removed again through its handle when the copy ends, so a copy that fails part-way (a full
 // drive, an unreadable disc) or is stopped leaves no partial file behind. A file in the way that
@@ -120,8 +116,8 @@ class NewFile {
             return false;
         bool plainFile =
             !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
-            info.nNumberOfLinks == 1;
-        if (!plainFile || (info.dwFileAttributes & kKeptOnReplace & ~attributes)) {
+            info.nNumberOfLinks == 1; // a second name of another file would change that file too
+        if (!plainFile) {
             SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }

@@ -138,25 +138,37 @@ bool isPlainFile(HANDLE file)
            info.nNumberOfLinks == 1;
 }
 
+// Takes back a file an open of the log made in another place (through a link in the folder's
+// place): opened again for deletion, which the open itself did not ask for (readers of the log may
+// share it while it is written), it goes only when it is still the file made there.
+void removeMadeElsewhere(KernelHandle& made, const char* logPath)
+{
+    char final[InstallLog::kMaxPathLength + 1];
+    bool known = Unlink::finalPath(made.get(), final, sizeof final);
+    made.reset();
+    KernelHandle again(known ? Unlink::open(logPath, false) : INVALID_HANDLE_VALUE);
+    if (again.valid() && Unlink::isAt(again.get(), final))
+        Unlink::remove(again.get());
+}
+
 // Opens the log into file without following a link at its end, and keeps it open only when the
 // handle is the log's own: its final path is the expected one and it is a plain file. A file the
-// open made elsewhere (through a link in the folder's place) is removed again.
+// open made elsewhere is removed again.
 bool openChecked(KernelHandle& file, const char* logPath, DWORD access, DWORD share, DWORD disposition)
 {
     file.reset();
     char expected[InstallLog::kMaxPathLength + 1];
     if (!expectedPath(logPath, expected, sizeof expected))
         return false;
-    bool mayCreate = disposition != OPEN_EXISTING;
-    file.reset(CreateFileA(logPath, access | (mayCreate ? DELETE : 0), share, nullptr, disposition,
+    file.reset(CreateFileA(logPath, access, share, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid())
         return false;
-    bool created = mayCreate && GetLastError() != ERROR_ALREADY_EXISTS;
+    bool created = disposition != OPEN_EXISTING && GetLastError() != ERROR_ALREADY_EXISTS;
     if (Unlink::isAt(file.get(), expected) && isPlainFile(file.get()))
         return true;
     if (created)
-        Unlink::remove(file.get());
+        removeMadeElsewhere(file, logPath);
     file.reset();
     return false;
 }

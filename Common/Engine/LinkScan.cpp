@@ -3,12 +3,16 @@
 #include "CfgGram.h"
 #include "InstLog.h"
 #include "MemTrack.h"
+#include "Unlink.h"
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+constexpr size_t kFinalSize = 2048;
 
 enum class Found { missing, link, present };
 
@@ -21,7 +25,7 @@ Found lookAt(const char* path)
 }
 
 // Looks at each folder of path from the character at from on, up to the backslash at end (not
-// beyond); path is cut there meanwhile. Stops at the first link, or at a folder not there.
+// beyond). Stops at the first link, with path cut at its end, or at a folder not there.
 Found walkFolders(char* path, size_t from, size_t end)
 {
     for (char* slash = strchr(path + from, '\\'); slash && static_cast<size_t>(slash - path) <= end;
@@ -29,7 +33,7 @@ Found walkFolders(char* path, size_t from, size_t end)
         *slash = '\0';
         Found found = lookAt(path);
         if (found != Found::present)
-            return found; // the link's path is left cut at its end
+            return found;
         *slash = '\\';
     }
     return Found::present;
@@ -42,18 +46,19 @@ size_t folderPart(const char* dest)
     return slash ? static_cast<size_t>(slash - dest) + 1 : 0;
 }
 
-// The destinations of a list, folder by folder: a run of entries in one folder looks at that
-// folder's way once.
+// The places an install writes in its folder, folder by folder: a run of entries in one folder
+// walks that folder's way and learns its final path once.
 class ListWalk {
   public:
     explicit ListWalk(const char* folder)
         : base_(strlen(folder)),
-          path_(MT_TEXT(base_ + CfgGrammar::kMaxPathLength + sizeof InstallLog::kFileName))
+          path_(MT_TEXT(base_ + CfgGrammar::kMaxPathLength + sizeof InstallLog::kFileName)),
+          final_(MT_TEXT(kFinalSize)), expected_(MT_TEXT(kFinalSize + CfgGrammar::kMaxPathLength + 2))
     {
         memcpy(path_.get(), folder, base_ + 1);
     }
 
-    // The link found for this destination, cut at its end in the buffer; null when none.
+    // The path of the link met on the way to dest (below the folder), or at it; null when none.
     const char* linkFor(const char* dest)
     {
         size_t length = strlen(dest);
@@ -61,32 +66,48 @@ class ListWalk {
             return nullptr; // the copy refuses such an entry before anything is written
         memcpy(path_.get() + base_, dest, length + 1);
         size_t folder = folderPart(dest);
-        if (!sameFolder(dest, folder)) {
-            lastFolder_ = dest;
-            lastLength_ = folder;
-            folderState_ = folder ? walkFolders(path_.get(), base_, base_ + folder - 1) : Found::present;
-            if (folderState_ == Found::link)
-                return path_.get();
-        }
-        if (folderState_ != Found::present)
-            return nullptr; // made by the install: nothing of the player's can be in it
-        return lookAt(path_.get()) == Found::link ? path_.get() : nullptr;
-    }
-
-    const char* logLink()
-    {
-        memcpy(path_.get() + base_, InstallLog::kFileName, sizeof InstallLog::kFileName);
-        return lookAt(path_.get()) == Found::link ? path_.get() : nullptr;
+        if (!sameFolder(dest, folder) && enterFolder(dest, folder) == Found::link)
+            return path_.get();
+        if (folderState_ != Found::present || lookAt(path_.get()) == Found::missing)
+            return nullptr; // made by the install, or not there: nothing of the player's
+        snprintf(expected_.get(), kFinalSize + CfgGrammar::kMaxPathLength + 2, "%s%s%s", final_.get(),
+                 endsInBackslash(final_.get()) ? "" : "\\", dest + folder);
+        return Unlink::leadsElsewhere(path_.get(), expected_.get()) ? path_.get() : nullptr;
     }
 
   private:
+    Found enterFolder(const char* dest, size_t folder)
+    {
+        lastFolder_ = dest;
+        lastLength_ = folder;
+        folderState_ = folder ? walkFolders(path_.get(), base_, base_ + folder - 1) : Found::present;
+        if (folderState_ != Found::present)
+            return folderState_;
+        char saved = path_.get()[base_ + folder];
+        path_.get()[base_ + folder] = '\0';
+        if (!Unlink::folderFinalPath(path_.get(), final_.get(), kFinalSize))
+            folderState_ = Found::link; // not to be opened as a folder of its own
+        path_.get()[base_ + folder] = saved;
+        if (folderState_ == Found::link)
+            path_.get()[base_ + folder - 1] = '\0'; // the folder's path, without its backslash
+        return folderState_;
+    }
+
     bool sameFolder(const char* dest, size_t folder) const
     {
         return lastFolder_ && folder == lastLength_ && _strnicmp(dest, lastFolder_, folder) == 0;
     }
 
+    static bool endsInBackslash(const char* text)
+    {
+        size_t length = strlen(text);
+        return length && text[length - 1] == '\\';
+    }
+
     size_t base_;
     TrackedText path_;
+    TrackedText final_;    // the final path of the folder entered last
+    TrackedText expected_; // the final path a file there must have
     const char* lastFolder_ = nullptr;
     size_t lastLength_ = 0;
     Found folderState_ = Found::present;
@@ -98,10 +119,10 @@ namespace LinkScan {
 
 char* onTheWay(const char* folder)
 {
-    TrackedText path(MT_STRDUP(folder));
     size_t length = strlen(folder);
     if (length < 4 || folder[1] != ':' || folder[2] != '\\')
         return nullptr; // a drive root, or no drive path: nothing on the way
+    TrackedText path(MT_STRDUP(folder));
     if (walkFolders(path.get(), 3, length - 1) != Found::link)
         return nullptr;
     return MT_STRDUP(path.get());
@@ -110,7 +131,7 @@ char* onTheWay(const char* folder)
 char* inFolder(const char* folder, const ConfigEntry* head)
 {
     ListWalk walk(folder);
-    if (const char* link = walk.logLink())
+    if (const char* link = walk.linkFor(InstallLog::kFileName))
         return MT_STRDUP(link);
     for (const ConfigEntry* entry = head; entry; entry = entry->next)
         if (const char* link = walk.linkFor(entry->dest))

@@ -1,7 +1,8 @@
 // Links where an install is about to write. The install runs with administrator rights into a
 // folder the player chose, which may be there already and writable by every user: a junction or
-// symbolic link put into it would send what the install writes to another place. Links are told
-// by their attributes (under Wine a Unix symbolic link shows as one).
+// symbolic link put into it would send what the install writes to another place. A folder is told
+// to be a link by its attributes (under Wine a Unix symbolic link to a folder shows as one); a file
+// that is there is opened and must have the final path of its folder and its own name.
 #pragma once
 #include "CopyQueue.h"
 

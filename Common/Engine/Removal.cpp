@@ -62,14 +62,15 @@ InstallLog::Status Removal::open(const char* folder)
 }
 
 // Shared for reading and writing, not for deletion: no one renames, moves or deletes the folder
-// while the handle lives.
+// while the handle lives (a handle that may list the folder takes part in the sharing check; one
+// that may only read its attributes would not).
 void Removal::holdGameFolder()
 {
     size_t folderLength = strlen(logPath_) - strlen(InstallLog::kFileName);
     TrackedText folder(MT_TEXT(folderLength + 1));
     memcpy(folder.get(), logPath_, folderLength);
     folder.get()[folderLength] = '\0';
-    gameFolder_.reset(CreateFileA(folder.get(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    gameFolder_.reset(CreateFileA(folder.get(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 

@@ -169,14 +169,30 @@ bool isLink(const char* path)
 
 bool folderFinalPath(const char* folder, char* path, size_t capacity)
 {
-    if (isLink(folder))
+    // Without its trailing backslash: through "link\" the system names what the link leads to.
+    char named[kComparedPath];
+    size_t length = strlen(folder);
+    if (length >= sizeof named)
+        return false;
+    memcpy(named, folder, length + 1);
+    if (length > 3 && named[length - 1] == '\\')
+        named[length - 1] = '\0';
+    if (isLink(named))
         return false;
     KernelHandle opened(CreateFileA(
-        folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        named, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!opened.valid() || isLinkHandle(opened.get()))
         return false;
-    return finalPathKnown() ? finalPath(opened.get(), path, capacity) : fullPath(folder, path, capacity);
+    return finalPathKnown() ? finalPath(opened.get(), path, capacity) : fullPath(named, path, capacity);
+}
+
+bool leadsElsewhere(const char* path, const char* expected)
+{
+    KernelHandle opened(CreateFileA(
+        path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return opened.valid() && (isLinkHandle(opened.get()) || !isAt(opened.get(), expected));
 }
 
 bool setAttributes(HANDLE handle, DWORD attributes)

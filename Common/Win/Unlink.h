@@ -31,8 +31,12 @@ bool finalPathKnown();
 bool isAt(HANDLE handle, const char* expected);
 
 // Whether path names a link (junction, symbolic link, mount point) by its attributes; under Wine a
-// Unix symbolic link shows so.
+// Unix symbolic link to a folder shows so, one to a file does not.
 bool isLink(const char* path);
+
+// Whether the item at path, when there, is a link or is found elsewhere than expected by its final
+// path (Wine gives a handle opened through a link its target's final path).
+bool leadsElsewhere(const char* path, const char* expected);
 
 // The final path of the folder (without a trailing backslash unless a drive root), opened without
 // following a link at its end; where the system cannot tell final paths, its full path. False when

@@ -190,26 +190,24 @@ TEST_F(RightsProgramTest, InstallStopsAtALinkInAPreparedFolder)
     ASSERT_TRUE(RegGame::save());
     RegGame::releaseRecord();
 
-    std::string shown;
+    std::string proposed;
     std::string label;
     ui::ProgramRun run;
-    run.expect(getText(70), [&](HWND main) {
-        ui::press(main, IDC_INSTALL_PLAY);
-        HWND options = waitForWindow(getText(82));
-        ASSERT_NE(options, nullptr);
-        EXPECT_EQ(ui::itemText(options, IDC_OPT_DIRECTORY), folder);
-        ui::press(options, IDC_OPT_INSTALL);
-        HWND box = waitForWindow(getText(10));
-        ASSERT_NE(box, nullptr);
-        shown = ui::boxText(box);
-        ui::press(box, IDOK);
-        EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
-        label = ui::itemText(main, IDC_INSTALL_PLAY);
-        ui::press(main, IDCANCEL);
-    });
+    run.expect(getText(70), [](HWND main) { ui::press(main, IDC_INSTALL_PLAY); })
+        .expect(getText(82),
+                [&](HWND options) {
+                    proposed = ui::itemText(options, IDC_OPT_DIRECTORY);
+                    ui::press(options, IDC_OPT_INSTALL);
+                })
+        .expectBox(getText(10),
+                   std::string(getText(193)) + "\r\n\r\n" + folder + "data\r\n\r\n" + getText(23), IDOK)
+        .expect(getText(70), [&](HWND main) {
+            label = ui::itemText(main, IDC_INSTALL_PLAY);
+            ui::press(main, IDCANCEL);
+        });
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(shown, std::string(getText(193)) + "\r\n\r\n" + folder + "data\r\n\r\n" + getText(23));
+    EXPECT_EQ(proposed, folder);
     EXPECT_EQ(label, getText(51)); // still Install
     EXPECT_FALSE(sandbox::fileExists(work_.file("elsewhere\\a.dat")));
     EXPECT_FALSE(sandbox::fileExists(folder + "Ashkeld.exe"));

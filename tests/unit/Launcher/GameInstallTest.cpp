@@ -499,7 +499,7 @@ TEST_P(GameInstallLinkTest, LinkInTheChosenFolderStopsTheInstall)
 {
     const LinkCase& c = GetParam();
     sandbox::writeFile(dir.file("victim.txt"), "victim");
-    sandbox::writeFile(dir.file("elsewhere\keep.txt"), "keep");
+    sandbox::writeFile(dir.file("elsewhere\\keep.txt"), "keep");
     CreateDirectoryA(dir.file("Game").c_str(), nullptr);
     sandbox::UnixLink link(dir.file(c.link), c.unixTarget);
     ASSERT_TRUE(link.made());
@@ -512,8 +512,8 @@ TEST_P(GameInstallLinkTest, LinkInTheChosenFolderStopsTheInstall)
     EXPECT_EQ(sandbox::readFile(dir.file("victim.txt")), "victim");
     for (const char* written : {"install.log", "data", "a.dat", "Ashkeld.exe", "Game"})
         EXPECT_FALSE(sandbox::fileExists(dir.file("elsewhere\\") + written)) << written;
-    EXPECT_FALSE(sandbox::keyExists(kGameKey));
-    EXPECT_FALSE(sandbox::keyExists(kUninstallKey));
+    EXPECT_FALSE(recordedAsInstalled()); // the record holds only what the disc search saved
+    EXPECT_FALSE(uninstallEntryExists());
     EXPECT_FALSE(sandbox::fileExists(dir.file("Desktop\\Ashkeld.lnk")));
     EXPECT_FALSE(sandbox::fileExists(dir.file("Programs")));
     EXPECT_TRUE(IsWindowVisible(main));

@@ -192,7 +192,14 @@ bool leadsElsewhere(const char* path, const char* expected)
     KernelHandle opened(CreateFileA(
         path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    return opened.valid() && (isLinkHandle(opened.get()) || !isAt(opened.get(), expected));
+    if (!opened.valid())
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(opened.get(), &info))
+        return true;
+    bool secondName = !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks > 1;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || secondName ||
+           !isAt(opened.get(), expected);
 }
 
 bool setAttributes(HANDLE handle, DWORD attributes)

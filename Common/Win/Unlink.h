@@ -34,8 +34,9 @@ bool isAt(HANDLE handle, const char* expected);
 // Unix symbolic link to a folder shows so, one to a file does not.
 bool isLink(const char* path);
 
-// Whether the item at path, when there, is a link or is found elsewhere than expected by its final
-// path (Wine gives a handle opened through a link its target's final path).
+// Whether the item at path, when there, is a link, is a file with a second name (a hard link: what
+// is written to one name changes the file under the other), or is found elsewhere than expected by
+// its final path (Wine gives a handle opened through a link its target's final path).
 bool leadsElsewhere(const char* path, const char* expected);
 
 // The final path of the folder (without a trailing backslash unless a drive root), opened without

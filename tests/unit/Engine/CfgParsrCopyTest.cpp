@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -340,16 +341,22 @@ TEST_F(CopyAllTest, LinkInTheWayIsNotWrittenThrough)
     CreateDirectoryA(target.c_str(), nullptr);
     const struct {
         const char* link;
-        const char* unixTarget;
+        const char* unixTarget; // null: a second name of the victim (a hard link)
         const char* list;
     } cases[] = {
         {"data", "../elsewhere", "a.dat data\n"},
         {"a.dat", "../victim.txt", "a.dat \"\"\n"},
+        {"a.dat", nullptr, "a.dat \"\"\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.link);
-        sandbox::UnixLink link(target + c.link, c.unixTarget);
-        ASSERT_TRUE(link.made());
+        SCOPED_TRACE(c.unixTarget ? c.unixTarget : "hard link");
+        std::unique_ptr<sandbox::UnixLink> link;
+        if (c.unixTarget) {
+            link.reset(new sandbox::UnixLink(target + c.link, c.unixTarget));
+            ASSERT_TRUE(link->made());
+        } else {
+            ASSERT_TRUE(CreateHardLinkA((target + c.link).c_str(), dir.file("victim.txt").c_str(), nullptr));
+        }
         ConfigParser parser;
         load(parser, c.list, false);
         ui::UiDriver driver;
@@ -358,6 +365,8 @@ TEST_F(CopyAllTest, LinkInTheWayIsNotWrittenThrough)
         EXPECT_TRUE(driver.allMet());
         EXPECT_FALSE(sandbox::fileExists(dir.file("elsewhere\\a.dat")));
         EXPECT_EQ(sandbox::readFile(dir.file("victim.txt")), "victim");
+        if (!c.unixTarget)
+            DeleteFileA((target + c.link).c_str()); // the second name only
     }
 }
 

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -488,9 +489,9 @@ TEST_F(GameInstallTest, CancelAsksAndYesLeavesNothingOfTheGame)
 // leads to alone; the game is not recorded, and no shortcut is made.
 struct LinkCase {
     const char* name;
-    const char* chosen; // below the test folder
-    const char* link;   // the link, below the test folder: also the path the message names
-    const char* unixTarget;
+    const char* chosen;     // below the test folder
+    const char* link;       // the link, below the test folder: also the path the message names
+    const char* unixTarget; // null: a second name of the victim file (a hard link)
 };
 
 class GameInstallLinkTest : public GameInstallTest, public ::testing::WithParamInterface<LinkCase> {};
@@ -501,8 +502,13 @@ TEST_P(GameInstallLinkTest, LinkInTheChosenFolderStopsTheInstall)
     sandbox::writeFile(dir.file("victim.txt"), "victim");
     sandbox::writeFile(dir.file("elsewhere\\keep.txt"), "keep");
     CreateDirectoryA(dir.file("Game").c_str(), nullptr);
-    sandbox::UnixLink link(dir.file(c.link), c.unixTarget);
-    ASSERT_TRUE(link.made());
+    std::unique_ptr<sandbox::UnixLink> link;
+    if (c.unixTarget) {
+        link.reset(new sandbox::UnixLink(dir.file(c.link), c.unixTarget));
+        ASSERT_TRUE(link->made());
+    } else {
+        ASSERT_TRUE(CreateHardLinkA(dir.file(c.link).c_str(), dir.file("victim.txt").c_str(), nullptr));
+    }
     expectInstallInto(dir.file(c.chosen));
     driver.expectBox(getText(10),
                      std::string(getText(193)) + "\r\n\r\n" + dir.file(c.link) + "\r\n\r\n" + getText(23),
@@ -523,6 +529,7 @@ const LinkCase kLinkCases[] = {
     {"LogFile", "Game\\", "Game\\install.log", "../victim.txt"},
     {"ListedFolder", "Game\\", "Game\\data", "../elsewhere"},
     {"ListedFile", "Game\\", "Game\\Ashkeld.exe", "../victim.txt"},
+    {"SecondNameOfAFile", "Game\\", "Game\\Ashkeld.exe", nullptr},
     {"ChosenFolder", "Linked\\", "Linked", "elsewhere"},
     {"FolderOnTheWay", "Way\\Game\\", "Way", "elsewhere"},
 };

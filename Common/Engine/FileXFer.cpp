@@ -91,8 +91,8 @@ class NewFile {
     NewFile& operator=(const NewFile&) = delete;
 
     // One open, which follows no link at the path's end; expected, when not null, is the final
-    // path the file must have.
-    bool open(const char* path, const char* expected, DWORD attributes)
+    // path the file must have, and length the length the copy writes.
+    bool open(const char* path, const char* expected, DWORD attributes, uint64_t length)
     {
         handle_.reset(CreateFileA(path, GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                                   attributes | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -102,14 +102,16 @@ class NewFile {
         ours_ = !replacing;
         if (expected && !Unlink::isAt(handle_.get(), expected))
             return false;
-        return !replacing || replace(attributes);
+        return !replacing || replace(attributes, length);
     }
     HANDLE get() const { return handle_.get(); }
     void keep() { kept_ = true; }
 
   private:
-    // Empties the file in the way and gives it the copy's attributes, as a replacing create would.
-    bool replace(DWORD attributes)
+    // Takes over the file in the way as a replacing create would: with the copy's attributes and
+    // none of its old content. Each change costs a call to the file system, so only what differs
+    // is changed: a file no longer than the copy is written over in full.
+    bool replace(DWORD attributes, uint64_t length)
     {
         BY_HANDLE_FILE_INFORMATION info;
         if (!GetFileInformationByHandle(handle_.get(), &info))
@@ -122,9 +124,10 @@ class NewFile {
             return false;
         }
         ours_ = true;
-        DWORD replaced = attributes == FILE_ATTRIBUTE_NORMAL ? 0 : attributes;
-        return SetEndOfFile(handle_.get()) &&
-               Unlink::setAttributes(handle_.get(), replaced | FILE_ATTRIBUTE_ARCHIVE);
+        uint64_t oldLength = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        DWORD wanted = (attributes == FILE_ATTRIBUTE_NORMAL ? 0 : attributes) | FILE_ATTRIBUTE_ARCHIVE;
+        return (oldLength <= length || SetEndOfFile(handle_.get())) &&
+               (info.dwFileAttributes == wanted || Unlink::setAttributes(handle_.get(), wanted));
     }
 
     KernelHandle handle_;
@@ -188,10 +191,10 @@ FileTransfer::Copy copyInChunks(const char* source, const char* destination, con
         return Copy::failed;
     attributes &= kKeptAttributes;
     attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-    NewFile out;
-    if (!out.open(destination, expected, attributes))
-        return Copy::failed;
     uint64_t size = static_cast<uint64_t>(length.QuadPart);
+    NewFile out;
+    if (!out.open(destination, expected, attributes, size))
+        return Copy::failed;
     DWORD chunk = size < FileTransfer::kChunkSize ? static_cast<DWORD>(size) + 1
                                                   : FileTransfer::kChunkSize; // + 1 meets the end
     TrackedText buffer(static_cast<char*>(MT_ALLOC(chunk)));

@@ -85,8 +85,10 @@ class ListWalk {
             return folderState_;
         char saved = path_.get()[base_ + folder];
         path_.get()[base_ + folder] = '\0';
-        if (!Unlink::folderFinalPath(path_.get(), final_.get(), kFinalSize))
-            folderState_ = Found::link; // not to be opened as a folder of its own
+        if (folder == 0)
+            folderState_ = lookAt(path_.get()); // the folder itself, its way looked at before
+        if (folderState_ == Found::present && !Unlink::folderFinalPath(path_.get(), final_.get(), kFinalSize))
+            folderState_ = Found::link; // a link by its handle, or not to be opened as a folder
         path_.get()[base_ + folder] = saved;
         if (folderState_ == Found::link)
             path_.get()[base_ + folder - 1] = '\0'; // the folder's path, without its backslash

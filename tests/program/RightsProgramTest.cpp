@@ -59,13 +59,14 @@ TEST(ManifestTest, LauncherAsksForThePlayersRightsAndTheUninstallerForAnAdminist
     }
 }
 
-// A visible, enabled dialog or box of any process with this caption.
-HWND waitForWindow(const std::string& caption, DWORD timeoutMs = 15000)
+// A visible, enabled dialog or box of any process with this caption, other than besides (a main
+// dialog may carry the caption of a box it shows).
+HWND waitForWindow(const std::string& caption, DWORD timeoutMs = 15000, HWND besides = nullptr)
 {
     for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
         for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", caption.c_str()); box;
              box = FindWindowExA(nullptr, box, "#32770", caption.c_str()))
-            if (IsWindowVisible(box) && IsWindowEnabled(box))
+            if (box != besides && IsWindowVisible(box) && IsWindowEnabled(box))
                 return box;
     }
     return nullptr;
@@ -191,23 +192,27 @@ TEST_F(RightsProgramTest, InstallStopsAtALinkInAPreparedFolder)
     RegGame::releaseRecord();
 
     std::string proposed;
+    std::string shown;
     std::string label;
-    ui::ProgramRun run;
-    run.expect(getText(70), [](HWND main) { ui::press(main, IDC_INSTALL_PLAY); })
-        .expect(getText(82),
-                [&](HWND options) {
-                    proposed = ui::itemText(options, IDC_OPT_DIRECTORY);
-                    ui::press(options, IDC_OPT_INSTALL);
-                })
-        .expectBox(getText(10),
-                   std::string(getText(193)) + "\r\n\r\n" + folder + "data\r\n\r\n" + getText(23), IDOK)
-        .expect(getText(70), [&](HWND main) {
-            label = ui::itemText(main, IDC_INSTALL_PLAY);
-            ui::press(main, IDCANCEL);
-        });
+    ui::ProgramRun run; // the box and the main dialog share their caption: each is told apart here
+    run.expect(getText(70), [&](HWND main) {
+        ui::press(main, IDC_INSTALL_PLAY);
+        HWND options = waitForWindow(getText(82));
+        ASSERT_NE(options, nullptr);
+        proposed = ui::itemText(options, IDC_OPT_DIRECTORY);
+        ui::press(options, IDC_OPT_INSTALL);
+        HWND box = waitForWindow(getText(10), 15000, main);
+        ASSERT_NE(box, nullptr);
+        shown = ui::boxText(box);
+        ui::press(box, IDOK);
+        EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
+        label = ui::itemText(main, IDC_INSTALL_PLAY);
+        ui::press(main, IDCANCEL);
+    });
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(proposed, folder);
+    EXPECT_EQ(shown, std::string(getText(193)) + "\r\n\r\n" + folder + "data\r\n\r\n" + getText(23));
     EXPECT_EQ(label, getText(51)); // still Install
     EXPECT_FALSE(sandbox::fileExists(work_.file("elsewhere\\a.dat")));
     EXPECT_FALSE(sandbox::fileExists(folder + "Ashkeld.exe"));

@@ -90,6 +90,14 @@ bool folded(const char* text, char* upper, size_t capacity)
     return true;
 }
 
+// A link (junction, symbolic link, mount point) by the attributes of its name; under Wine a Unix
+// symbolic link to a folder shows so, one to a file does not.
+bool isLink(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool isLinkHandle(HANDLE handle)
 {
     BY_HANDLE_FILE_INFORMATION info;
@@ -159,12 +167,6 @@ bool isAt(HANDLE handle, const char* expected)
     char upperExpected[kComparedPath];
     return finalPath(handle, final, sizeof final) && folded(final, upperFinal, sizeof upperFinal) &&
            folded(expected, upperExpected, sizeof upperExpected) && strcmp(upperFinal, upperExpected) == 0;
-}
-
-bool isLink(const char* path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool folderFinalPath(const char* folder, char* path, size_t capacity)

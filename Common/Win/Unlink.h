@@ -30,10 +30,6 @@ bool finalPathKnown();
 // tell.
 bool isAt(HANDLE handle, const char* expected);
 
-// Whether path names a link (junction, symbolic link, mount point) by its attributes; under Wine a
-// Unix symbolic link to a folder shows so, one to a file does not.
-bool isLink(const char* path);
-
 // Whether the item at path, when there, is a link, is a file with a second name (a hard link: what
 // is written to one name changes the file under the other), or is found elsewhere than expected by
 // its final path (Wine gives a handle opened through a link its target's final path).

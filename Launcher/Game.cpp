@@ -10,6 +10,7 @@
 #include "InstLog.h"
 #include "InstOpts.h"
 #include "LenCache.h"
+#include "LinkScan.h"
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
@@ -35,6 +36,7 @@ constexpr const char* kStartMenuLink = "Talvorn Ashkeld.lnk";
 constexpr const char* kGameName = "Ashkeld.exe";
 constexpr int kIncompleteInstallString = 162;
 constexpr int kCancelledInstallString = 165;
+constexpr int kLinkInTheWayString = 193;
 constexpr size_t kSourcePathSize = 256;
 const LPCSTR kWaitCursor = MAKEINTRESOURCEA(32514); // the system's IDC_WAIT
 
@@ -125,11 +127,23 @@ bool runOptionsDialog()
 
 bool createInstallDirectory()
 {
-    if (FileTransfer::createDirectories(g_state.chosenDirectory))
+    if (FileTransfer::createDirectories(g_state.chosenDirectory, FileTransfer::Folders::forAdministrators))
         return true;
     messageTextArgs(getText(21), MB_ICONEXCLAMATION, "%s\r\n\r\n%s\r\n\r\n%s", getText(14),
                     g_state.chosenDirectory, getText(15));
     return false;
+}
+
+// A link where the install is about to write (link, in a tracked block this releases, or null)
+// stops it before anything is written there: the player is told which path it is.
+bool refusedForLink(char* link)
+{
+    TrackedText found(link);
+    if (!found.get())
+        return false;
+    messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s\r\n\r\n%s\r\n\r\n%s",
+                    getText(kLinkInTheWayString), found.get(), getText(23));
+    return true;
 }
 
 bool findInstallList(char* listPath)
@@ -281,7 +295,8 @@ struct CopyStage {
 void runCopyStage(void* context)
 {
     CopyStage& stage = *static_cast<CopyStage*>(context);
-    bool gameCopied = PB::copyList(stage.gameList, stage.gameRoot, g_state.chosenDirectory, stage.counter);
+    bool gameCopied = PB::copyList(stage.gameList, stage.gameRoot, g_state.chosenDirectory, stage.counter,
+                                   FileTransfer::Folders::forAdministrators);
     bool programsCopied = !PB::cancelled() &&
                           PB::copyList(stage.programList, stage.programRoot, stage.groupPath, stage.counter);
     stage.copied = gameCopied && programsCopied && !PB::cancelled();
@@ -351,12 +366,13 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
 {
     RegGame::setInstallDirectory(g_state.chosenDirectory);
     LogSession log(g_state.chosenDirectory);
-    if (!createInstallDirectory())
+    if (refusedForLink(LinkScan::onTheWay(g_state.chosenDirectory)) || !createInstallDirectory())
         return false;
     TrackedText listPath(MT_TEXT(Game::kDirectoryBufferSize));
     TrackedText sourcePath(MT_TEXT(Game::kDirectoryBufferSize));
     TrackedText groupPath(MT_TEXT(Game::kDirectoryBufferSize));
-    if (!loadListsAndCheckSpace(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()))
+    if (!loadListsAndCheckSpace(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()) ||
+        refusedForLink(LinkScan::inFolder(g_state.chosenDirectory, gameList.head)))
         return false;
     Copied copied = copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
     if (copied == Copied::all) {

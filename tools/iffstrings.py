@@ -146,6 +146,7 @@ ROLES = {
     190: "caption of the message when administrator rights were not given",
     191: "directory chooser, label of the directory field",
     192: "directory chooser, label of the list of folders and drives",
+    193: "message when the chosen install folder holds a link where the install would write, first line (the link's path follows on its own line, then 23)",
 }
 
 # The windows whose controls show strings of the table, each control with the strings it may

@@ -118,15 +118,16 @@ bool ConfigParser::hasRoom(const char* targetFolder) const
     return fitsIn(totalSize, freeBytes);
 }
 
-bool ConfigParser::copyAll(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress)
+bool ConfigParser::copyAll(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress,
+                           FileTransfer::Folders folders)
 {
-    return hasRoom(targetFolder) && copyEntries(sourceRoot, targetFolder, progress);
+    return hasRoom(targetFolder) && copyEntries(sourceRoot, targetFolder, progress, folders);
 }
 
 bool ConfigParser::copyEntries(const char* sourceRoot, const char* targetFolder,
-                               CopyQueue::Progress& progress)
+                               CopyQueue::Progress& progress, FileTransfer::Folders folders)
 {
-    return CopyQueue::copyAll(head, sourceRoot, targetFolder, progress);
+    return CopyQueue::copyAll(head, sourceRoot, targetFolder, progress, folders);
 }
 
 void ConfigParser::clear()

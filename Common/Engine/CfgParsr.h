@@ -13,10 +13,13 @@ class ConfigParser {
 
     bool load(const char* path, bool measure, bool mustExist);
     bool hasRoom(const char* targetFolder) const;
-    // The room check, then the copy of every entry, told to progress.
-    bool copyAll(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress);
+    // The room check, then the copy of every entry, told to progress; folders: who may change the
+    // folders the copy makes.
+    bool copyAll(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress,
+                 FileTransfer::Folders folders = FileTransfer::Folders::inherited);
     // The copy of every entry without the room check, for a caller that made it.
-    bool copyEntries(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress);
+    bool copyEntries(const char* sourceRoot, const char* targetFolder, CopyQueue::Progress& progress,
+                     FileTransfer::Folders folders = FileTransfer::Folders::inherited);
     void clear();
 
     ConfigEntry* head = nullptr;

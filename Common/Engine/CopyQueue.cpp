@@ -5,6 +5,7 @@
 #include "FileXFer.h"
 #include "Handles.h"
 #include "MemTrack.h"
+#include "Unlink.h"
 
 #include <windows.h>
 
@@ -63,7 +64,7 @@ bool holdsNothing(const char* folder)
 // way, other than one the run made itself, which the log names already.
 class FolderBook {
   public:
-    FolderBook() = default;
+    explicit FolderBook(FileTransfer::Folders folders) : made_(folders) {}
     ~FolderBook()
     {
         while (Folder* folder = folders_) {
@@ -113,14 +114,38 @@ class FolderBook {
         bool existed = FileTransfer::isFolder(folder->path);
         folder->path[length - 1] = '\\';
         if (!existed)
-            FileTransfer::createDirectories(folder->path);
+            FileTransfer::createDirectories(folder->path, made_);
         folder->heldNothing = !existed || holdsNothing(folder->path);
         folder->next = folders_;
         folders_ = folder; // the newest first: a list's entries come folder by folder
         return folder;
     }
 
+    FileTransfer::Folders made_;
     Folder* folders_ = nullptr;
+};
+
+// The final path of the target folder with a trailing backslash, once it has been made: where the
+// system tells final paths, every destination's handle must name this folder and the entry's
+// place below it. Empty when the folder is a link or cannot be opened: then no copy may write.
+class ExpectedRoot {
+  public:
+    explicit ExpectedRoot(const char* targetFolder) : text_(MT_TEXT(kCapacity))
+    {
+        size_t length = 0;
+        if (Unlink::folderFinalPath(targetFolder, text_.get(), kCapacity - 1)) {
+            length = strlen(text_.get());
+            if (length && text_.get()[length - 1] != '\\')
+                text_.get()[length++] = '\\';
+        }
+        text_.get()[length] = '\0';
+    }
+    // Null where final paths cannot be told: then the destinations are not checked.
+    const char* get() const { return Unlink::finalPathKnown() ? text_.get() : nullptr; }
+
+  private:
+    static constexpr size_t kCapacity = 2048;
+    TrackedText text_;
 };
 
 // What the two copies share. Entries are numbered as they are handed out; the copy of the lowest
@@ -129,8 +154,9 @@ class FolderBook {
 // earlier entries go on, later ones stop, and the failure of the earliest entry is reported.
 struct Run {
     Run(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder,
-        CopyQueue::Progress& progress)
-        : next(head), sourceRoot(sourceRoot), targetFolder(targetFolder), progress(progress)
+        CopyQueue::Progress& progress, FileTransfer::Folders made)
+        : next(head), folders(made), expectedRoot(targetFolder), sourceRoot(sourceRoot),
+          targetFolder(targetFolder), progress(progress)
     {
     }
 
@@ -200,6 +226,7 @@ struct Run {
     const ConfigEntry* failed = nullptr;
     const char* making[kCopies] = {}; // each copy's destination while it copies
     FolderBook folders;
+    ExpectedRoot expectedRoot;
     const char* sourceRoot;
     const char* targetFolder;
     CopyQueue::Progress& progress;
@@ -210,7 +237,8 @@ struct Run {
 class Copier : public FileTransfer::CopyMonitor {
   public:
     Copier(Run& run, int seat)
-        : run_(run), seat_(seat), source_(run.sourceRoot), destination_(run.targetFolder)
+        : run_(run), seat_(seat), source_(run.sourceRoot), destination_(run.targetFolder),
+          expected_(run.expectedRoot.get() ? run.expectedRoot.get() : "")
     {
     }
     Copier(const Copier&) = delete;
@@ -220,8 +248,9 @@ class Copier : public FileTransfer::CopyMonitor {
     {
         bool mayBeInTheWay = false;
         while (const ConfigEntry* entry = take(mayBeInTheWay)) {
-            FileTransfer::Copy copied =
-                FileTransfer::copyQuietly(source_.with(entry->src), destination_.get(), mayBeInTheWay, this);
+            const char* expected = run_.expectedRoot.get() ? expected_.with(entry->dest) : nullptr;
+            FileTransfer::Copy copied = FileTransfer::copyQuietly(
+                source_.with(entry->src), destination_.get(), expected, mayBeInTheWay, this);
             settle(entry, copied);
         }
     }
@@ -312,6 +341,7 @@ class Copier : public FileTransfer::CopyMonitor {
     int number_ = -1;
     PathBuffer source_;
     PathBuffer destination_;
+    PathBuffer expected_;
 };
 
 DWORD WINAPI copyOnThread(void* copier)
@@ -329,9 +359,12 @@ void setWaitHook(WaitHook hook)
     g_waitHook = hook;
 }
 
-bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, Progress& progress)
+bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, Progress& progress,
+             FileTransfer::Folders folders)
 {
-    Run run(head, sourceRoot, targetFolder, progress);
+    if (head)
+        FileTransfer::createDirectories(targetFolder, folders); // its final path is learnt first
+    Run run(head, sourceRoot, targetFolder, progress, folders);
     Copier first(run, 0);
     Copier second(run, 1);
     // With one entry, or no thread or events to be had, the calling thread copies alone.

@@ -3,6 +3,8 @@
 // other's. The source is still read one file at a time and in the list's order, so a CD-ROM
 // drive never seeks back and forth between two files.
 #pragma once
+#include "FileXFer.h"
+
 #include <cstdint>
 
 // One entry of an install list: the file on the disc, its place below the target, its length.
@@ -31,9 +33,12 @@ class Progress {
     ~Progress() = default;
 };
 
-// Copies every entry from below sourceRoot to below targetFolder, making the folders they need.
+// Copies every entry from below sourceRoot to below targetFolder, making the folders they need
+// (folders: who may change them). Each file is written only where the final path of targetFolder,
+// learnt once at the start, and its place below it say; a link put in the way fails its copy.
 // False when a copy failed (told to the progress) or the progress stopped the run.
-bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, Progress& progress);
+bool copyAll(const ConfigEntry* head, const char* sourceRoot, const char* targetFolder, Progress& progress,
+             FileTransfer::Folders folders = FileTransfer::Folders::inherited);
 
 // Test seam: called by a copy just before it sleeps until the other one wakes it; null (the
 // product) calls nothing.

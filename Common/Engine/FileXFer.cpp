@@ -1,8 +1,10 @@
 #include "FileXFer.h"
 
+#include "AdminAcl.h"
 #include "Handles.h"
 #include "InstLog.h"
 #include "MemTrack.h"
+#include "Unlink.h"
 
 #include <windows.h>
 
@@ -49,15 +51,22 @@ template <class T> class ComRef {
     T* pointer_ = nullptr;
 };
 
+bool createFolder(const char* path, FileTransfer::Folders folders)
+{
+    if (folders == FileTransfer::Folders::forAdministrators)
+        return AdminAcl::createFolder(path);
+    return CreateDirectoryA(path, nullptr) != FALSE;
+}
+
 // A folder made now or already there; a file of that name does not count. A folder about to be
 // made is named in the install log first.
-bool makeFolder(const char* path)
+bool makeFolder(const char* path, FileTransfer::Folders folders)
 {
     using FileTransfer::isFolder;
     if (isFolder(path))
         return true;
     InstallLog::record(InstallLog::Item::folder, path);
-    if (CreateDirectoryA(path, nullptr))
+    if (createFolder(path, folders))
         return true;
     return GetLastError() == ERROR_ALREADY_EXISTS && isFolder(path);
 }
@@ -66,36 +75,63 @@ bool makeFolder(const char* path)
 // so the copy is writable from the start.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
-// The destination of one copy: created (or emptied) by open and, unless kept, removed again
-// when the copy ends, so a copy that fails part-way (a full drive, an unreadable disc) or is
-// stopped leaves no partial file behind. A file in the way that could not be opened stays.
+// The destination of one copy: opened (made, or a file in the way emptied) by open and, unless
+// kept, removed again through its handle when the copy ends, so a copy that fails part-way (a full
+// drive, an unreadable disc) or is stopped leaves no partial file behind. A file in the way that
+// could not be opened, or that is not the one expected, stays as it is.
 class NewFile {
   public:
-    explicit NewFile(const char* path) : path_(path) {}
+    NewFile() = default;
     ~NewFile()
     {
-        if (!handle_.valid())
-            return;
-        handle_.reset();
-        if (!kept_) {
-            SetFileAttributesA(path_, FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(path_);
-        }
+        if (handle_.valid() && ours_ && !kept_)
+            Unlink::remove(handle_.get());
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    bool open(DWORD attributes)
+    // One open, which follows no link at the path's end; expected, when not null, is the final
+    // path the file must have, and length the length the copy writes.
+    bool open(const char* path, const char* expected, DWORD attributes, uint64_t length)
     {
-        handle_.reset(CreateFileA(path_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
-        return handle_.valid();
+        handle_.reset(CreateFileA(path, GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                  attributes | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!handle_.valid())
+            return false;
+        bool replacing = GetLastError() == ERROR_ALREADY_EXISTS;
+        ours_ = !replacing;
+        if (expected && !Unlink::isAt(handle_.get(), expected))
+            return false;
+        return !replacing || replace(attributes, length);
     }
     HANDLE get() const { return handle_.get(); }
     void keep() { kept_ = true; }
 
   private:
-    const char* path_;
+    // Takes over the file in the way as a replacing create would: with the copy's attributes and
+    // none of its old content. Each change costs a call to the file system, so only what differs
+    // is changed: a file no longer than the copy is written over in full.
+    bool replace(DWORD attributes, uint64_t length)
+    {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(handle_.get(), &info))
+            return false;
+        bool plainFile =
+            !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+            info.nNumberOfLinks == 1; // a second name of another file would change that file too
+        if (!plainFile) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        ours_ = true;
+        uint64_t oldLength = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        DWORD wanted = (attributes == FILE_ATTRIBUTE_NORMAL ? 0 : attributes) | FILE_ATTRIBUTE_ARCHIVE;
+        return (oldLength <= length || SetEndOfFile(handle_.get())) &&
+               (info.dwFileAttributes == wanted || Unlink::setAttributes(handle_.get(), wanted));
+    }
+
     KernelHandle handle_;
+    bool ours_ = false;
     bool kept_ = false;
 };
 
@@ -138,7 +174,7 @@ class ReadingTurn {
 
 // Copies in chunks of our own, keeping what the platform's whole-file copy keeps: the source's
 // attributes and its last write time. The monitor hears of every chunk and may stop the copy.
-FileTransfer::Copy copyInChunks(const char* source, const char* destination,
+FileTransfer::Copy copyInChunks(const char* source, const char* destination, const char* expected,
                                 FileTransfer::CopyMonitor* monitor)
 {
     using FileTransfer::Copy;
@@ -155,10 +191,10 @@ FileTransfer::Copy copyInChunks(const char* source, const char* destination,
         return Copy::failed;
     attributes &= kKeptAttributes;
     attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-    NewFile out(destination);
-    if (!out.open(attributes))
-        return Copy::failed;
     uint64_t size = static_cast<uint64_t>(length.QuadPart);
+    NewFile out;
+    if (!out.open(destination, expected, attributes, size))
+        return Copy::failed;
     DWORD chunk = size < FileTransfer::kChunkSize ? static_cast<DWORD>(size) + 1
                                                   : FileTransfer::kChunkSize; // + 1 meets the end
     TrackedText buffer(static_cast<char*>(MT_ALLOC(chunk)));
@@ -199,12 +235,13 @@ void setWorkingFolder(IShellLinkA* link, const char* target)
 
 namespace FileTransfer {
 
-Copy copyQuietly(const char* source, const char* destination, bool mayBeInTheWay, CopyMonitor* monitor)
+Copy copyQuietly(const char* source, const char* destination, const char* expected, bool mayBeInTheWay,
+                 CopyMonitor* monitor)
 {
     bool replacing = mayBeInTheWay && GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES;
     if (!replacing)
         InstallLog::record(InstallLog::Item::file, destination);
-    Copy copied = copyInChunks(source, destination, monitor);
+    Copy copied = copyInChunks(source, destination, expected, monitor);
     if (copied == Copy::done && replacing)
         InstallLog::record(InstallLog::Item::file, destination);
     return copied;
@@ -220,7 +257,7 @@ void createFoldersFor(const char* destination)
     createDirectories(folder.get());
 }
 
-bool createDirectories(const char* path)
+bool createDirectories(const char* path, Folders folders)
 {
     TrackedText copy(MT_STRDUP(path));
     char* first = strchr(copy.get(), '\\');
@@ -234,7 +271,7 @@ bool createDirectories(const char* path)
         return true;
     for (char* cut = strchr(first + 1, '\\'); cut; cut = strchr(cut + 1, '\\')) {
         *cut = '\0';
-        bool made = makeFolder(copy.get());
+        bool made = makeFolder(copy.get(), folders);
         *cut = '\\';
         if (!made)
             return false;

@@ -5,6 +5,7 @@
 #include "MemTrack.h"
 #include "PathName.h"
 #include "TextList.h"
+#include "Unlink.h"
 
 #include <windows.h>
 
@@ -142,13 +143,73 @@ size_t validLogLength(HANDLE file)
     return contents.adopt(text, length) == InstallLog::Status::read ? contents.completeLength() : 0;
 }
 
+// The full path the log must have once opened: the final path of the folder that holds it, which
+// must be no link itself, and the log's name. False when it cannot be told.
+bool expectedPath(const char* logPath, char* expected, size_t capacity)
+{
+    const char* slash = strrchr(logPath, '\\');
+    char folder[InstallLog::kMaxPathLength + 1];
+    if (!slash || static_cast<size_t>(slash - logPath) + 1 >= sizeof folder)
+        return false;
+    memcpy(folder, logPath, static_cast<size_t>(slash - logPath) + 1);
+    folder[slash - logPath + 1] = '\0';
+    if (!Unlink::folderFinalPath(folder, expected, capacity))
+        return false;
+    size_t length = strlen(expected);
+    const char* separator = length && expected[length - 1] == '\\' ? "" : "\\";
+    return snprintf(expected + length, capacity - length, "%s%s", separator, slash + 1) <
+           static_cast<int>(capacity - length);
+}
+
+// A file of its own: no link, no folder, no second name of another file.
+bool isPlainFile(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(file, &info) &&
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+           info.nNumberOfLinks == 1;
+}
+
+// Takes back a file an open of the log made in another place (through a link in the folder's
+// place): opened again for deletion, which the open itself did not ask for (readers of the log may
+// share it while it is written), it goes only when it is still the file made there.
+void removeMadeElsewhere(KernelHandle& made, const char* logPath)
+{
+    char final[InstallLog::kMaxPathLength + 1];
+    bool known = Unlink::finalPath(made.get(), final, sizeof final);
+    made.reset();
+    KernelHandle again(known ? Unlink::open(logPath, false) : INVALID_HANDLE_VALUE);
+    if (again.valid() && Unlink::isAt(again.get(), final))
+        Unlink::remove(again.get());
+}
+
+// Opens the log into file without following a link at its end, and keeps it open only when the
+// handle is the log's own: its final path is the expected one and it is a plain file. A file the
+// open made elsewhere is removed again.
+bool openChecked(KernelHandle& file, const char* logPath, DWORD access, DWORD share, DWORD disposition)
+{
+    file.reset();
+    char expected[InstallLog::kMaxPathLength + 1];
+    if (!expectedPath(logPath, expected, sizeof expected))
+        return false;
+    file.reset(CreateFileA(logPath, access, share, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid())
+        return false;
+    bool created = disposition != OPEN_EXISTING && GetLastError() != ERROR_ALREADY_EXISTS;
+    if (Unlink::isAt(file.get(), expected) && isPlainFile(file.get()))
+        return true;
+    if (created)
+        removeMadeElsewhere(file, logPath);
+    file.reset();
+    return false;
+}
+
 // Opens the log, keeping the complete lines of a valid earlier log, and writes the held lines.
 void openLog()
 {
     Recorder& r = g_recorder;
-    r.file.reset(CreateFileA(r.logPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!r.file.valid())
+    if (!openChecked(r.file, r.logPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS))
         return;
     HANDLE file = r.file.get();
     LARGE_INTEGER keep;
@@ -265,10 +326,11 @@ void Contents::clear()
 Status Contents::read(const char* logPath)
 {
     clear();
-    KernelHandle file(CreateFileA(logPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
+    if (GetFileAttributesA(logPath) == INVALID_FILE_ATTRIBUTES)
         return Status::missing;
+    KernelHandle file;
+    if (!openChecked(file, logPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING))
+        return Status::damaged; // not a log of its own, or unreadable
     LARGE_INTEGER size;
     bool fits = GetFileSizeEx(file.get(), &size) && size.QuadPart <= static_cast<LONGLONG>(kMaxFileSize);
     auto length = fits ? static_cast<size_t>(size.QuadPart) : 0;
@@ -300,12 +362,20 @@ Status Contents::adopt(char* text, size_t length)
     return Status::read;
 }
 
+bool deleteLog(const char* logPath)
+{
+    char expected[kMaxPathLength + 1];
+    if (!expectedPath(logPath, expected, sizeof expected))
+        return false;
+    KernelHandle file(Unlink::open(logPath, false));
+    return file.valid() && Unlink::isAt(file.get(), expected) && Unlink::remove(file.get());
+}
+
 bool writeLog(const char* logPath, const Entry* entries, int count)
 {
-    DeleteFileA(logPath);
-    KernelHandle owner(
-        CreateFileA(logPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!owner.valid())
+    deleteLog(logPath);
+    KernelHandle owner;
+    if (!openChecked(owner, logPath, GENERIC_WRITE, 0, CREATE_NEW))
         return false;
     HANDLE file = owner.get();
     bool written = writeAll(file, kHeader, strlen(kHeader)) && writeAll(file, kLineEnd, strlen(kLineEnd));

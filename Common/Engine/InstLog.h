@@ -56,7 +56,8 @@ class Contents {
     Contents(const Contents&) = delete;
     Contents& operator=(const Contents&) = delete;
 
-    // Loads the file and parses it.
+    // Loads the file and parses it. A file that is not the log's own (a link in its place or in
+    // the folder's, a second name of another file) is damaged.
     Status read(const char* logPath);
     // Parses a text in a tracked block of length + 1 bytes, which the contents adopt.
     Status adopt(char* text, size_t length);
@@ -74,6 +75,13 @@ class Contents {
     int count_ = 0;
     size_t completeLength_ = 0;
 };
+
+// The log file, and every file written in its place, is opened through a handle whose final path
+// is the log's own (the final path of its folder, which is no link, and its name).
+
+// Deletes the log through such a handle: a link in its place, or in its folder's, leaves what it
+// leads to alone. False when nothing was deleted.
+bool deleteLog(const char* logPath);
 
 // Writes a whole log naming the entries in place of the file there (deleted first, so a link put
 // in its place is never written through); false when it cannot be written.

@@ -1,6 +1,5 @@
 #include "Removal.h"
 
-#include "Handles.h"
 #include "MemTrack.h"
 #include "PathName.h"
 #include "RegGame.h"
@@ -33,6 +32,13 @@ bool logLiesIn(const char* logPath, const char* folder)
            _strnicmp(logPath, folder, length) == 0 && logPath[length] == '\\';
 }
 
+// The folder holds the log, directly or further down: the game folder or a folder above it.
+bool logLiesBelow(const char* logPath, const char* folder)
+{
+    size_t length = strlen(folder);
+    return _strnicmp(logPath, folder, length) == 0 && logPath[length] == '\\';
+}
+
 } // namespace
 
 Removal::~Removal()
@@ -57,11 +63,25 @@ InstallLog::Status Removal::open(const char* folder, const char* foldersMade)
     logPath_ = static_cast<char*>(MT_ALLOC(length + sizeof InstallLog::kFileName));
     memcpy(logPath_, folder, length);
     memcpy(logPath_ + length, InstallLog::kFileName, sizeof InstallLog::kFileName);
+    holdGameFolder();
     // read now: the log names the uninstall entry last, so the entry goes first
     TrackedText listed(RegGame::foldersMadeFor(folder));
     foldersMade_ = TextList::merged(listed.get(), foldersMade, PathName::sameFolder);
     confine_.gather(folder, foldersMade_);
     return contents_.read(logPath_);
+}
+
+// Shared for reading and writing, not for deletion: no one renames, moves or deletes the folder
+// while the handle lives (a handle that may list the folder takes part in the sharing check; one
+// that may only read its attributes would not).
+void Removal::holdGameFolder()
+{
+    size_t folderLength = strlen(logPath_) - strlen(InstallLog::kFileName);
+    TrackedText folder(MT_TEXT(folderLength + 1));
+    memcpy(folder.get(), logPath_, folderLength);
+    folder.get()[folderLength] = '\0';
+    gameFolder_.reset(CreateFileA(folder.get(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 void Removal::run(Step step, void* context)
@@ -79,6 +99,7 @@ void Removal::run(Step step, void* context)
     if (step)
         step(context, total, total, "");
     rewriteLog();
+    gameFolder_.reset();
 }
 
 void Removal::removeItem(const InstallLog::Entry& entry)
@@ -108,6 +129,16 @@ void Removal::removeFromDisk(const InstallLog::Entry& entry)
     if (!confine_.admits(entry.item, entry.path, expected))
         return keep(entry, Reason::outside);
     bool folder = entry.item == InstallLog::Item::folder;
+    bool holdsLog = folder && logLiesBelow(logPath_, entry.path);
+    if (holdsLog)
+        gameFolder_.reset(); // the removal of the game folder itself needs it let go
+    removeOpened(entry, folder, expected);
+    if (holdsLog)
+        holdGameFolder(); // held again while it is still there
+}
+
+void Removal::removeOpened(const InstallLog::Entry& entry, bool folder, const char* expected)
+{
     KernelHandle item(Unlink::open(entry.path, folder));
     if (!item.valid())
         return notOpened(entry, GetLastError());
@@ -142,14 +173,14 @@ void Removal::keep(const InstallLog::Entry& entry, Reason reason)
 void Removal::deleteLogBefore(const char* folder)
 {
     if (!logDeleted_ && logLiesIn(logPath_, folder))
-        logDeleted_ = DeleteFileA(logPath_) != 0;
+        logDeleted_ = InstallLog::deleteLog(logPath_);
 }
 
 // The log keeps naming, in their first order, the items that are still there.
 void Removal::rewriteLog()
 {
     if (leftCount_ == 0) {
-        DeleteFileA(logPath_);
+        InstallLog::deleteLog(logPath_);
         return;
     }
     auto* entries = static_cast<InstallLog::Entry*>(MT_ALLOC(sizeof(InstallLog::Entry) * leftCount_));

@@ -3,9 +3,13 @@
 // read-only attribute is cleared; a folder only when it is empty; nothing the log does not name
 // is touched, and nothing outside the game's own places (Confine.h) even when the log names it:
 // the game record and the uninstall entry only when they name the game folder themselves.
-// Afterwards the log names only what was left, and is deleted when nothing was.
+// Afterwards the log names only what was left, and is deleted when nothing was. The game folder is
+// held open without delete sharing from open to the end of run, so it cannot be renamed or swapped
+// for a link meanwhile; the hold is let go only while the game folder itself (or a folder above it)
+// is removed.
 #pragma once
 #include "Confine.h"
+#include "Handles.h"
 #include "InstLog.h"
 
 class Removal {
@@ -39,15 +43,18 @@ class Removal {
     void removeItem(const InstallLog::Entry& entry);
     void removeKey(const InstallLog::Entry& entry, bool (*deleteOf)(const char* folder));
     void removeFromDisk(const InstallLog::Entry& entry);
+    void removeOpened(const InstallLog::Entry& entry, bool folder, const char* expected);
     void notOpened(const InstallLog::Entry& entry, DWORD error);
     void keep(const InstallLog::Entry& entry, Reason reason);
     void deleteLogBefore(const char* folder);
     void rewriteLog();
+    void holdGameFolder();
 
     InstallLog::Contents contents_;
     Confine confine_;
     char* foldersMade_ = nullptr;
     char* folder_ = nullptr;
+    KernelHandle gameFolder_; // held while the removal lasts
     char* logPath_ = nullptr;
     bool logDeleted_ = false;
     Left* left_ = nullptr;

@@ -318,12 +318,13 @@ void ListProgress::failed(const char* source)
     FileTransfer::reportFailedCopy(source);
 }
 
-bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter)
+bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter,
+              FileTransfer::Folders folders)
 {
     if (!list.hasRoom(targetFolder))
         return false;
     ListProgress progress(counter);
-    bool copied = list.copyEntries(sourceRoot, targetFolder, progress);
+    bool copied = list.copyEntries(sourceRoot, targetFolder, progress, folders);
     counter = progress.finish();
     return copied;
 }

@@ -35,8 +35,9 @@ HWND window();
 
 // One install list copied as an install copies it: the room check, then the copy with its
 // progress in this dialog; counter runs on across the lists and is left alone when there is no
-// room.
-bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter);
+// room. folders: who may change the folders the copy makes.
+bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter,
+              FileTransfer::Folders folders = FileTransfer::Folders::inherited);
 
 // The status line and bar during the copy of one install list: the bar counts the bytes written,
 // chunk by chunk, and Cancel stops the copy. On the dialog's own thread every status repaints

@@ -14,7 +14,7 @@ bool copyFile(const char* source, const char* destination, bool createFolders, C
 {
     if (createFolders)
         createFoldersFor(destination);
-    Copy copied = copyQuietly(source, destination, true, monitor);
+    Copy copied = copyQuietly(source, destination, nullptr, true, monitor);
     if (copied == Copy::failed)
         reportFailedCopy(source);
     return copied == Copy::done;

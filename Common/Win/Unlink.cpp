@@ -1,6 +1,7 @@
 #include "Unlink.h"
 
 #include "DllSearch.h"
+#include "Handles.h"
 
 #include <cstring>
 #include <cwchar>
@@ -13,7 +14,8 @@ constexpr int kBasicInfo = 0;
 constexpr int kDispositionInfo = 4;
 constexpr int kNtBasicInformation = 4;
 constexpr int kNtDispositionInformation = 13;
-constexpr DWORD kLongestPath = 32768; // characters of the longest path the system names
+constexpr DWORD kLongestPath = 32768;  // characters of the longest path the system names
+constexpr size_t kComparedPath = 2048; // bytes of the longest path compared with a final path
 
 struct BasicInfo {
     LARGE_INTEGER creationTime; // zero: unchanged
@@ -71,18 +73,47 @@ bool markForDeletion(HANDLE handle)
                           sizeof disposition);
 }
 
-bool clearReadOnly(HANDLE handle, DWORD attributes)
-{
-    BasicInfo basic = {};
-    DWORD kept = attributes & ~FILE_ATTRIBUTE_READONLY;
-    basic.attributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
-    return setInformation(handle, kBasicInfo, kNtBasicInformation, &basic, sizeof basic);
-}
-
 FinalPathFunction finalPathFunction()
 {
     static const auto function = systemEntry<FinalPathFunction>("kernel32.dll", "GetFinalPathNameByHandleW");
     return function;
+}
+
+// The text in upper case, as the file system compares names; false when it does not fit.
+bool folded(const char* text, char* upper, size_t capacity)
+{
+    size_t length = strlen(text);
+    if (length >= capacity)
+        return false;
+    memcpy(upper, text, length + 1);
+    CharUpperBuffA(upper, static_cast<DWORD>(length));
+    return true;
+}
+
+// A link (junction, symbolic link, mount point) by the attributes of its name; under Wine a Unix
+// symbolic link to a folder shows so, one to a file does not.
+bool isLink(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool isLinkHandle(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    return !GetFileInformationByHandle(handle, &info) ||
+           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The full path as written, without a trailing backslash unless a drive root.
+bool fullPath(const char* path, char* full, size_t capacity)
+{
+    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(capacity), full, nullptr);
+    if (length == 0 || length >= capacity)
+        return false;
+    if (length > 3 && full[length - 1] == '\\')
+        full[length - 1] = '\0';
+    return true;
 }
 
 } // namespace
@@ -127,6 +158,59 @@ bool finalPath(HANDLE handle, char* path, size_t capacity)
     return written > 0;
 }
 
+bool isAt(HANDLE handle, const char* expected)
+{
+    if (!finalPathKnown())
+        return true;
+    char final[kComparedPath];
+    char upperFinal[kComparedPath];
+    char upperExpected[kComparedPath];
+    return finalPath(handle, final, sizeof final) && folded(final, upperFinal, sizeof upperFinal) &&
+           folded(expected, upperExpected, sizeof upperExpected) && strcmp(upperFinal, upperExpected) == 0;
+}
+
+bool folderFinalPath(const char* folder, char* path, size_t capacity)
+{
+    // Without its trailing backslash: through "link\" the system names what the link leads to.
+    char named[kComparedPath];
+    size_t length = strlen(folder);
+    if (length >= sizeof named)
+        return false;
+    memcpy(named, folder, length + 1);
+    if (length > 3 && named[length - 1] == '\\')
+        named[length - 1] = '\0';
+    if (isLink(named))
+        return false;
+    KernelHandle opened(CreateFileA(
+        named, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!opened.valid() || isLinkHandle(opened.get()))
+        return false;
+    return finalPathKnown() ? finalPath(opened.get(), path, capacity) : fullPath(named, path, capacity);
+}
+
+bool leadsElsewhere(const char* path, const char* expected)
+{
+    KernelHandle opened(CreateFileA(
+        path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!opened.valid())
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(opened.get(), &info))
+        return true;
+    bool secondName = !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks > 1;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || secondName ||
+           !isAt(opened.get(), expected);
+}
+
+bool setAttributes(HANDLE handle, DWORD attributes)
+{
+    BasicInfo basic = {};
+    basic.attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return setInformation(handle, kBasicInfo, kNtBasicInformation, &basic, sizeof basic);
+}
+
 bool remove(HANDLE handle)
 {
     if (markForDeletion(handle))
@@ -138,7 +222,7 @@ bool remove(HANDLE handle)
         SetLastError(error);
         return false;
     }
-    return clearReadOnly(handle, info.dwFileAttributes) && markForDeletion(handle);
+    return setAttributes(handle, info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY) && markForDeletion(handle);
 }
 
 } // namespace Unlink

@@ -3,7 +3,9 @@
 // checked by its final path, and the deletion goes through that same handle, so swapping the
 // item for a link between the check and the deletion changes nothing. The newer calls are
 // looked up at run time: where GetFinalPathNameByHandle is missing no final path is known, and
-// where SetFileInformationByHandle is missing ntdll's NtSetInformationFile does the same.
+// where SetFileInformationByHandle is missing ntdll's NtSetInformationFile does the same. What
+// runs with administrator rights writes through the same kind of checked handle: the item's final
+// path must be the one expected, so no link a normal user put in the way is ever written through.
 #pragma once
 #include <windows.h>
 
@@ -24,8 +26,25 @@ bool isFolder(HANDLE handle);
 bool finalPath(HANDLE handle, char* path, size_t capacity);
 bool finalPathKnown();
 
+// Whether the handle's final path is expected, letter case aside; true where the system cannot
+// tell.
+bool isAt(HANDLE handle, const char* expected);
+
+// Whether the item at path, when there, is a link, is a file with a second name (a hard link: what
+// is written to one name changes the file under the other), or is found elsewhere than expected by
+// its final path (Wine gives a handle opened through a link its target's final path).
+bool leadsElsewhere(const char* path, const char* expected);
+
+// The final path of the folder (without a trailing backslash unless a drive root), opened without
+// following a link at its end; where the system cannot tell final paths, its full path. False when
+// the folder is a link, cannot be opened, or the path does not fit.
+bool folderFinalPath(const char* folder, char* path, size_t capacity);
+
 // Deletes the opened item, clearing its read-only attribute when that stands in the way; false
 // with the error (a folder that is not empty: ERROR_DIR_NOT_EMPTY).
 bool remove(HANDLE handle);
+
+// Gives the opened file these attributes (FILE_ATTRIBUTE_NORMAL for none).
+bool setAttributes(HANDLE handle, DWORD attributes);
 
 } // namespace Unlink

@@ -60,13 +60,14 @@ TEST(ManifestTest, LauncherAsksForThePlayersRightsAndTheUninstallerForAnAdminist
     }
 }
 
-// A visible, enabled dialog or box of any process with this caption.
-HWND waitForWindow(const std::string& caption, DWORD timeoutMs = 15000)
+// A visible, enabled dialog or box of any process with this caption, other than besides (a main
+// dialog may carry the caption of a box it shows).
+HWND waitForWindow(const std::string& caption, DWORD timeoutMs = 15000, HWND besides = nullptr)
 {
     for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
         for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", caption.c_str()); box;
              box = FindWindowExA(nullptr, box, "#32770", caption.c_str()))
-            if (IsWindowVisible(box) && IsWindowEnabled(box))
+            if (box != besides && IsWindowVisible(box) && IsWindowEnabled(box))
                 return box;
     }
     return nullptr;
@@ -279,6 +280,56 @@ TEST_F(RightsProgramTest, CopyTakesNeitherTheDriveItIsToldNorTheTextsOfItsCurren
         if (c.drive == "T")
             sandbox::removeTree(root);
     }
+}
+
+// The elevated install into a folder a normal user prepared: a link where the install would write
+// stops it with the message naming the link, before anything is written where the link leads.
+TEST_F(RightsProgramTest, InstallStopsAtALinkInAPreparedFolder)
+{
+    std::string disc = sandbox::cdRoot(0);
+    for (const char* name : {"minimum.cfg", "medium.cfg", "maximum.cfg"})
+        sandbox::writeFile(disc + "install\\" + name, "data\\a.dat data\r\nAshkeld.exe \"\"\r\n");
+    sandbox::writeFile(disc + "install\\programs.cfg", "// nothing for the Start menu\r\n");
+    sandbox::writeFile(disc + "data\\a.dat", "a");
+    sandbox::writeFile(disc + "Ashkeld.exe", "game");
+    std::string folder = work_.file("Game\\");
+    sandbox::writeFile(work_.file("elsewhere\\keep.txt"), "keep");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    sandbox::UnixLink link(folder + "data", "../elsewhere");
+    ASSERT_TRUE(link.made());
+    RegGame::resetToDefaults();
+    RegGame::setInstallDirectory(folder.c_str()); // proposed by the options dialog
+    ASSERT_TRUE(RegGame::save());
+    RegGame::releaseRecord();
+
+    std::string proposed;
+    std::string shown;
+    std::string label;
+    ui::ProgramRun run; // the box and the main dialog share their caption: each is told apart here
+    run.expect(getText(70), [&](HWND main) {
+        ui::press(main, IDC_INSTALL_PLAY);
+        HWND options = waitForWindow(getText(82));
+        ASSERT_NE(options, nullptr);
+        proposed = ui::itemText(options, IDC_OPT_DIRECTORY);
+        ui::press(options, IDC_OPT_INSTALL);
+        HWND box = waitForWindow(getText(10), 15000, main);
+        ASSERT_NE(box, nullptr);
+        shown = ui::boxText(box);
+        ui::press(box, IDOK);
+        EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
+        label = ui::itemText(main, IDC_INSTALL_PLAY);
+        ui::press(main, IDCANCEL);
+    });
+    ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(proposed, folder);
+    EXPECT_EQ(shown, std::string(getText(193)) + "\r\n\r\n" + folder + "data\r\n\r\n" + getText(23));
+    EXPECT_EQ(label, getText(51)); // still Install
+    EXPECT_FALSE(sandbox::fileExists(work_.file("elsewhere\\a.dat")));
+    EXPECT_FALSE(sandbox::fileExists(folder + "Ashkeld.exe"));
+    EXPECT_FALSE(sandbox::fileExists(folder + "install.log"));
+    EXPECT_FALSE(
+        sandbox::keyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM"));
 }
 
 // Wine's list of programs starts the entry's command as Windows does: as a command line, from the

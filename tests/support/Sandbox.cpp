@@ -31,17 +31,20 @@ bool runUnix(const std::string& folder, std::string commandLine)
     return true;
 }
 
-bool isLink(const std::string& path)
+// Whether the link at path is seen: Wine shows a link to a folder by its attributes, and one to a
+// file only as the file it leads to.
+bool linkSeen(const std::string& path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
 bool waitUntilLink(const std::string& path, bool link)
 {
-    for (int tries = 0; tries < 500 && isLink(path) != link; ++tries)
+    for (int tries = 0; tries < 500 && linkSeen(path) != link; ++tries)
         Sleep(10);
-    return isLink(path) == link;
+    return linkSeen(path) == link;
 }
 
 std::string parentOf(const std::string& path)

@@ -38,8 +38,8 @@ bool fileExists(const std::string& path);
 void removeTree(
     const std::string& path); // empties a drive root but never removes it; links go, not their targets
 // A Unix symbolic link at link (a full Windows path) to unixTarget (relative to the link's
-// folder, with "/"), what Wine shows as a junction, for as long as it lives: removed while its
-// target is still there (a dangling link is not seen as a link).
+// folder, with "/"), what Wine shows as a junction (a link to a file shows only as that file), for as
+// long as it lives: removed while its target is still there (a dangling link is not seen).
 class UnixLink {
   public:
     UnixLink(const std::string& link, const std::string& unixTarget);

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -327,6 +328,46 @@ TEST_F(CopyAllTest, CopiesEveryEntryBelowTheTarget)
     EXPECT_TRUE(copied("movies\\intro.avi", "movies\\intro.avi"));
     EXPECT_TRUE(copied("data\\maps\\m1.dat", "maps\\m1.dat")); // nested destination folders
     EXPECT_FALSE(GetFileAttributesA((target + "a.dat").c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+// A link put where the list writes, after any look the install took before the copy: each
+// destination's handle must have the final path of the target folder and the entry's place in
+// it, so the copy fails and writes nothing where a folder link or a file link leads.
+TEST_F(CopyAllTest, LinkInTheWayIsNotWrittenThrough)
+{
+    makeSource("a.dat");
+    sandbox::writeFile(dir.file("victim.txt"), "victim");
+    CreateDirectoryA(dir.file("elsewhere").c_str(), nullptr);
+    CreateDirectoryA(target.c_str(), nullptr);
+    const struct {
+        const char* link;
+        const char* unixTarget; // null: a second name of the victim (a hard link)
+        const char* list;
+    } cases[] = {
+        {"data", "../elsewhere", "a.dat data\n"},
+        {"a.dat", "../victim.txt", "a.dat \"\"\n"},
+        {"a.dat", nullptr, "a.dat \"\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unixTarget ? c.unixTarget : "hard link");
+        std::unique_ptr<sandbox::UnixLink> link;
+        if (c.unixTarget) {
+            link.reset(new sandbox::UnixLink(target + c.link, c.unixTarget));
+            ASSERT_TRUE(link->made());
+        } else {
+            ASSERT_TRUE(CreateHardLinkA((target + c.link).c_str(), dir.file("victim.txt").c_str(), nullptr));
+        }
+        ConfigParser parser;
+        load(parser, c.list, false);
+        ui::UiDriver driver;
+        driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "a.dat)", IDOK);
+        EXPECT_FALSE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
+        EXPECT_TRUE(driver.allMet());
+        EXPECT_FALSE(sandbox::fileExists(dir.file("elsewhere\\a.dat")));
+        EXPECT_EQ(sandbox::readFile(dir.file("victim.txt")), "victim");
+        if (!c.unixTarget)
+            DeleteFileA((target + c.link).c_str()); // the second name only
+    }
 }
 
 TEST_F(CopyAllTest, ProgressRunsOnAcrossTwoLists)

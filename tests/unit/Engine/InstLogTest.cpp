@@ -154,6 +154,39 @@ TEST_F(InstLogTest, FoldersMadeOutsideTheGameFolderAreKeptInMemory)
     EXPECT_STREQ(after.get(), ""); // the next recording starts afresh
 }
 
+// A link a normal user put where the log goes, in the file's place or in its folder's: recording
+// into the log, writing it again and deleting it never reach what the link leads to.
+TEST_F(InstLogTest, LogIsNeverWrittenOrDeletedThroughALink)
+{
+    recordSmallInstall();
+    std::string victim = dir.file("victim.txt");
+    std::string moved = dir.file("elsewhere\\install.log");
+    sandbox::writeFile(victim, "victim");
+    sandbox::writeFile(moved, "moved victim");
+    InstallLog::Entry entry{InstallLog::Item::file, "C:\\Games\\a.dat"};
+    {
+        DeleteFileA((game + "install.log").c_str());
+        sandbox::UnixLink link(game + "install.log", "../../victim.txt");
+        ASSERT_TRUE(link.made());
+        InstallLog::begin(game.c_str());
+        EXPECT_FALSE(InstallLog::record(InstallLog::Item::file, (game + "new.dat").c_str()));
+        InstallLog::end();
+        EXPECT_FALSE(InstallLog::deleteLog((game + "install.log").c_str()));
+        EXPECT_FALSE(InstallLog::writeLog((game + "install.log").c_str(), &entry, 1));
+    }
+    {
+        sandbox::UnixLink folder(dir.file("Games\\Linked"), "../elsewhere");
+        ASSERT_TRUE(folder.made());
+        std::string log = dir.file("Games\\Linked\\install.log");
+        EXPECT_FALSE(InstallLog::deleteLog(log.c_str()));
+        EXPECT_FALSE(InstallLog::writeLog(log.c_str(), &entry, 1));
+        InstallLog::Contents contents;
+        EXPECT_EQ(contents.read(log.c_str()), InstallLog::Status::damaged);
+    }
+    EXPECT_EQ(sandbox::readFile(victim), "victim");
+    EXPECT_EQ(sandbox::readFile(moved), "moved victim");
+}
+
 struct LogCase {
     const char* name;
     const char* body; // after the header line, unless it starts with '!'
@@ -420,6 +453,53 @@ TEST_F(RemovalTest, LinksInTheGameFolderAreNotFollowed)
                                             game + "link\\f.txt"};
     ASSERT_GE(outside.size(), behindLinks.size());
     EXPECT_EQ(std::vector<std::string>(outside.begin(), outside.begin() + 3), behindLinks);
+}
+
+// A log in the game folder that is a link to a file elsewhere is no log of this game: read as
+// damaged, so nothing it names is removed, and the file it leads to stays as it was.
+TEST_F(RemovalTest, LogBehindALinkIsNotRead)
+{
+    recordSmallInstall();
+    std::string elsewhere = dir.file("victim.log");
+    sandbox::writeFile(elsewhere, log());
+    DeleteFileA((game + "install.log").c_str());
+    sandbox::UnixLink link(game + "install.log", "../../victim.log");
+    ASSERT_TRUE(link.made());
+    std::string before = sandbox::readFile(elsewhere);
+    Removal removal;
+    EXPECT_EQ(removal.open(game.c_str()), InstallLog::Status::damaged);
+    EXPECT_FALSE(removeInstalledItems(game.c_str()));
+    EXPECT_TRUE(sandbox::fileExists(game + "a.dat"));
+    EXPECT_TRUE(sandbox::fileExists(game + "data\\b.dat"));
+    EXPECT_EQ(sandbox::readFile(elsewhere), before);
+}
+
+// The game folder cannot be renamed while the removal runs, so it cannot be swapped for a link
+// to a folder whose install.log the removal would delete; the folder itself still goes at the end.
+TEST_F(RemovalTest, GameFolderIsHeldWhileTheRemovalRuns)
+{
+    recordSmallInstall();
+    sandbox::writeFile(dir.file("elsewhere\\install.log"), "victim");
+    struct Swap {
+        std::string folder, moved;
+        int renamed = 0;
+        std::unique_ptr<sandbox::UnixLink> link;
+    } swap{withoutSlash(game), dir.file("moved"), 0, nullptr};
+    Removal removal;
+    ASSERT_EQ(removal.open(game.c_str()), InstallLog::Status::read);
+    removal.run(
+        [](void* context, int done, int, const char*) {
+            auto& swap = *static_cast<Swap*>(context);
+            if (done != 1 || !MoveFileA(swap.folder.c_str(), swap.moved.c_str()))
+                return;
+            ++swap.renamed;
+            swap.link.reset(new sandbox::UnixLink(swap.folder, "../elsewhere"));
+        },
+        &swap);
+    EXPECT_EQ(swap.renamed, 0);
+    EXPECT_EQ(sandbox::readFile(dir.file("elsewhere\\install.log")), "victim");
+    EXPECT_EQ(removal.leftCount(), 0);
+    EXPECT_FALSE(sandbox::fileExists(withoutSlash(game)));
 }
 
 // A folder found free of links is not looked at again for the next files in it: when it is

@@ -144,7 +144,7 @@ TEST_F(TranslateTest, MissingPartsAreFatal)
 TEST_F(TranslateTest, ShippedFileCarriesTheLaunchersTexts)
 {
     readStringsFile(ui::buildPath("install.iff").c_str());
-    EXPECT_EQ(stringCount(), 193); // the directory chooser's labels end at 192
+    EXPECT_EQ(stringCount(), 194); // the message of a link in the chosen folder ends them at 193
     EXPECT_STREQ(getText(70), "Talvorn: Ashkeld");
     EXPECT_STREQ(getText(134), "Start Menu\\Programs");
     EXPECT_STREQ(getText(135), "C:\\Games\\Ashkeld OEM");

@@ -1,5 +1,6 @@
 #include "Game.h"
 
+#include "AdminAcl.h"
 #include "Handles.h"
 #include "HwndStck.h"
 #include "InstOpts.h"
@@ -19,10 +20,12 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -496,6 +499,117 @@ TEST_F(GameInstallTest, CancelAsksAndYesLeavesNothingOfTheGame)
             DeleteFileA(dir.file("Desktop\\Ashkeld.lnk").c_str());
             RegGame::setInstalled(0);
         }
+    }
+}
+
+// A folder the player chose that is there already, with a link a normal user put where the install
+// would write: the install stops before it writes anything, names the link, and leaves the place it
+// leads to alone; the game is not recorded, and no shortcut is made.
+struct LinkCase {
+    const char* name;
+    const char* chosen;     // below the test folder
+    const char* link;       // the link, below the test folder: also the path the message names
+    const char* unixTarget; // null: a second name of the victim file (a hard link)
+};
+
+class GameInstallLinkTest : public GameInstallTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(GameInstallLinkTest, LinkInTheChosenFolderStopsTheInstall)
+{
+    const LinkCase& c = GetParam();
+    sandbox::writeFile(dir.file("victim.txt"), "victim");
+    sandbox::writeFile(dir.file("elsewhere\\keep.txt"), "keep");
+    CreateDirectoryA(dir.file("Game").c_str(), nullptr);
+    std::unique_ptr<sandbox::UnixLink> link;
+    if (c.unixTarget) {
+        link.reset(new sandbox::UnixLink(dir.file(c.link), c.unixTarget));
+        ASSERT_TRUE(link->made());
+    } else {
+        ASSERT_TRUE(CreateHardLinkA(dir.file(c.link).c_str(), dir.file("victim.txt").c_str(), nullptr));
+    }
+    expectInstallInto(dir.file(c.chosen));
+    driver.expectBox(getText(10),
+                     std::string(getText(193)) + "\r\n\r\n" + dir.file(c.link) + "\r\n\r\n" + getText(23),
+                     IDOK);
+    EXPECT_FALSE(Game::install());
+    EXPECT_TRUE(driver.allMet());
+    EXPECT_EQ(sandbox::readFile(dir.file("victim.txt")), "victim");
+    for (const char* written : {"install.log", "data", "a.dat", "Ashkeld.exe", "Game"})
+        EXPECT_FALSE(sandbox::fileExists(dir.file("elsewhere\\") + written)) << written;
+    EXPECT_FALSE(recordedAsInstalled()); // the record holds only what the disc search saved
+    EXPECT_FALSE(uninstallEntryExists());
+    EXPECT_FALSE(sandbox::fileExists(dir.file("Desktop\\Ashkeld.lnk")));
+    EXPECT_FALSE(sandbox::fileExists(dir.file("Programs")));
+    EXPECT_TRUE(IsWindowVisible(main));
+}
+
+const LinkCase kLinkCases[] = {
+    {"LogFile", "Game\\", "Game\\install.log", "../victim.txt"},
+    {"ListedFolder", "Game\\", "Game\\data", "../elsewhere"},
+    {"ListedFile", "Game\\", "Game\\Ashkeld.exe", "../victim.txt"},
+    {"SecondNameOfAFile", "Game\\", "Game\\Ashkeld.exe", nullptr},
+    {"ChosenFolder", "Linked\\", "Linked", "elsewhere"},
+    {"FolderOnTheWay", "Way\\Game\\", "Way", "elsewhere"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, GameInstallLinkTest, ::testing::ValuesIn(kLinkCases),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+// The folders the install makes, passed through the folder seam: the path and the descriptor in
+// the system's text form.
+std::vector<std::pair<std::string, std::string>> g_madeFolders;
+
+std::string descriptorText(PSECURITY_DESCRIPTOR descriptor)
+{
+    char* text = nullptr;
+    if (!descriptor || !ConvertSecurityDescriptorToStringSecurityDescriptorA(
+                           descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
+        return "<none>";
+    std::string result = text;
+    LocalFree(text);
+    return result;
+}
+
+BOOL WINAPI recordMadeFolder(LPCSTR path, LPSECURITY_ATTRIBUTES attributes)
+{
+    g_madeFolders.push_back({path, descriptorText(attributes ? attributes->lpSecurityDescriptor : nullptr)});
+    return CreateDirectoryA(path, nullptr);
+}
+
+// Every folder the install makes on the way to the game folder and below it gets the descriptor
+// of folders only administrators change; a game folder that was there keeps its own, and the
+// Start menu's program group is made as before.
+TEST_F(GameInstallTest, FoldersTheInstallMakesAreForAdministratorsOnly)
+{
+    struct SeamReset {
+        ~SeamReset() { AdminAcl::setCreateFolderFunction(nullptr); }
+    } reset;
+    AdminAcl::setCreateFolderFunction(recordMadeFolder);
+    AdminAcl::Descriptor descriptor;
+    ASSERT_NE(descriptor.attributes(), nullptr);
+    std::string adminOnly = descriptorText(descriptor.attributes()->lpSecurityDescriptor);
+    CreateDirectoryA(dir.file("Existing").c_str(), nullptr);
+    const struct {
+        std::string chosen;
+        std::vector<std::string> made;
+    } cases[] = {
+        {dir.file("New\\Game\\"), {dir.file("New"), dir.file("New\\Game"), dir.file("New\\Game\\data")}},
+        {dir.file("Existing\\"), {dir.file("Existing\\data")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        sandbox::CleanRegistry::wipe();
+        g_madeFolders.clear();
+        expectInstallInto(c.chosen);
+        ASSERT_TRUE(Game::install());
+        std::vector<std::string> made;
+        for (const auto& folder : g_madeFolders) {
+            made.push_back(folder.first);
+            EXPECT_EQ(folder.second, adminOnly) << folder.first;
+        }
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(sandbox::readFile(c.chosen + "data\\c.dat"), std::string(3000, 'c'));
+        EXPECT_TRUE(sandbox::fileExists(programGroup() + "readme.txt"));
     }
 }
 

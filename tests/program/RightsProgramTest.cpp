@@ -172,15 +172,6 @@ TEST_F(RightsProgramTest, CopiesThatMustNotRunEndAtOnceWithoutAWindow)
     EXPECT_FALSE(sandbox::keyExists("Software\\Brightmoor\\Talvorn Ashkeld OEM")); // no card recorded
 }
 
-std::string savedText(const char* name)
-{
-    char value[1024] = "<missing>";
-    DWORD size = sizeof value;
-    RegGetValueA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor\\Talvorn Ashkeld OEM", name, RRF_RT_REG_SZ,
-                 nullptr, value, &size);
-    return value;
-}
-
 // The test renderer at path, with its answers beside it (Companions/Renderers/GlTest.cpp).
 void placeRenderer(const std::string& path, const std::string& settings)
 {
@@ -232,7 +223,7 @@ TEST_F(RightsProgramTest, ElevatedCopyProbesTheDiscsRendererNotOnePlantedInTheCh
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "", "", 90000);
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(label, getText(52));
-    EXPECT_EQ(savedText("Video Card Description:"), "Disc Five");
+    EXPECT_EQ(sandbox::recordText("Video Card Description:"), "Disc Five");
     EXPECT_FALSE(loaded(folder + "gl_9.dll")); // its DllMain never ran
     EXPECT_FALSE(loaded(folder + "gl_5.dll")); // nor that of the installed copy
     EXPECT_TRUE(loaded(disc + "game\\gl_5.dll"));

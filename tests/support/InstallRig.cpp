@@ -98,16 +98,6 @@ void InstallRigTest::expectInstallInto(const std::string& directory)
         driver.expectBox(getText(41), directory, IDYES);
 }
 
-std::string InstallRigTest::recordText(const char* name)
-{
-    char value[2048] = "";
-    DWORD size = sizeof value;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, name, RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS)
-        return "<missing>";
-    return value;
-}
-
 bool InstallRigTest::recordedAsInstalled()
 {
     unsigned char flag = 0;

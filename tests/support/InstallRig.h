@@ -35,7 +35,6 @@ class InstallRigTest : public ::testing::Test {
     static std::string& shellRoot();
 
     // The registry as the next start of the launcher would find it.
-    static std::string recordText(const char* name);
     static bool recordedAsInstalled();
     static bool uninstallEntryExists();
 

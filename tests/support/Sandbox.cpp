@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
 #include <cstdio>
 
 namespace sandbox {
@@ -14,6 +16,7 @@ void createFoldersFor(const std::string& path)
         CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
 }
 
+constexpr char kGameKey[] = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
 const char* const kCdRoots[] = {"m:\\", "n:\\"};
 
 // Starts a Unix program (Wine starts those too) in folder. Its handle may signal before the
@@ -113,7 +116,7 @@ CleanRegistry::~CleanRegistry()
 
 void CleanRegistry::wipe()
 {
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor\\Talvorn Ashkeld OEM");
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kGameKey);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor");
     RegDeleteKeyA(HKEY_LOCAL_MACHINE,
                   "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM");
@@ -168,6 +171,37 @@ bool keyExists(const char* path)
         return false;
     RegCloseKey(key);
     return true;
+}
+
+std::string recordText(const char* name)
+{
+    char value[2048] = "<missing>";
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return "<missing>";
+    return value;
+}
+
+DWORD recordNumber(const char* name)
+{
+    DWORD value = 0xdeadbeef;
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
+        return 0xdeadbeef;
+    return value;
+}
+
+std::string accessListText(PSECURITY_DESCRIPTOR descriptor)
+{
+    char* text = nullptr;
+    if (!descriptor || !ConvertSecurityDescriptorToStringSecurityDescriptorA(
+                           descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
+        return "<none>";
+    std::string result = text;
+    LocalFree(text);
+    return result;
 }
 
 std::string cdRoot(int index)

@@ -53,6 +53,12 @@ class UnixLink {
     bool made_ = false;
 };
 bool keyExists(const char* path); // below HKEY_LOCAL_MACHINE
+// A value of the game record as the registry holds it: "<missing>" and 0xdeadbeef when it is not
+// there or of another type.
+std::string recordText(const char* name);
+DWORD recordNumber(const char* name);
+// The access list of a descriptor in the system's text form, "<none>" for none.
+std::string accessListText(PSECURITY_DESCRIPTOR descriptor);
 
 // The simulated CD-ROM drives of the test prefix ("m:\\" and "n:\\"), emptied by clearCdDrives.
 std::string cdRoot(int index);

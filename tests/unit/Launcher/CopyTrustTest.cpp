@@ -47,22 +47,6 @@ int recordStart(const char* path, const char*, HWND, bool, int* exitCode)
     return 1;
 }
 
-std::string savedText(const char* name)
-{
-    char value[1024] = "<missing>";
-    DWORD size = sizeof value;
-    RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, name, RRF_RT_REG_SZ, nullptr, value, &size);
-    return value;
-}
-
-DWORD savedNumber(const char* name)
-{
-    DWORD value = 0xdeadbeef;
-    DWORD size = sizeof value;
-    RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
-    return value;
-}
-
 // Install lists of every size at root, each copying the game program and the given entries.
 void writeLists(const std::string& root, const std::string& entries)
 {
@@ -160,8 +144,8 @@ TEST_F(CopyTrustTest, CopyProbesTheDiscsRenderersNeverTheInstallDirectorys)
         Launcher::run();
         EXPECT_TRUE(driver.allMet());
         copy.reset();
-        EXPECT_EQ(savedText("Video Card Description:"), c.description);
-        EXPECT_EQ(savedNumber("Video Card Number"), c.card);
+        EXPECT_EQ(sandbox::recordText("Video Card Description:"), c.description);
+        EXPECT_EQ(sandbox::recordNumber("Video Card Number"), c.card);
         EXPECT_EQ(callsOf(installDirectory + "gl_9.dll").empty(), c.elevatedCopy); // never loaded
         EXPECT_EQ(callsOf(disc + "game\\gl_5.dll").empty(), !c.elevatedCopy);
         EXPECT_EQ(callsOf(installDirectory + "gl_5.dll").empty(), c.elevatedCopy); // nor the copied one

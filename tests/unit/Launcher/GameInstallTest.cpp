@@ -20,7 +20,6 @@
 
 #include <commctrl.h>
 #include <objbase.h>
-#include <sddl.h>
 #include <shlobj.h>
 
 #include <atomic>
@@ -559,20 +558,10 @@ INSTANTIATE_TEST_SUITE_P(Links, GameInstallLinkTest, ::testing::ValuesIn(kLinkCa
 // the system's text form.
 std::vector<std::pair<std::string, std::string>> g_madeFolders;
 
-std::string descriptorText(PSECURITY_DESCRIPTOR descriptor)
-{
-    char* text = nullptr;
-    if (!descriptor || !ConvertSecurityDescriptorToStringSecurityDescriptorA(
-                           descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
-        return "<none>";
-    std::string result = text;
-    LocalFree(text);
-    return result;
-}
-
 BOOL WINAPI recordMadeFolder(LPCSTR path, LPSECURITY_ATTRIBUTES attributes)
 {
-    g_madeFolders.push_back({path, descriptorText(attributes ? attributes->lpSecurityDescriptor : nullptr)});
+    g_madeFolders.push_back(
+        {path, sandbox::accessListText(attributes ? attributes->lpSecurityDescriptor : nullptr)});
     return CreateDirectoryA(path, nullptr);
 }
 
@@ -587,7 +576,7 @@ TEST_F(GameInstallTest, FoldersTheInstallMakesAreForAdministratorsOnly)
     AdminAcl::setCreateFolderFunction(recordMadeFolder);
     AdminAcl::Descriptor descriptor;
     ASSERT_NE(descriptor.attributes(), nullptr);
-    std::string adminOnly = descriptorText(descriptor.attributes()->lpSecurityDescriptor);
+    std::string adminOnly = sandbox::accessListText(descriptor.attributes()->lpSecurityDescriptor);
     CreateDirectoryA(dir.file("Existing").c_str(), nullptr);
     const struct {
         std::string chosen;

@@ -43,7 +43,7 @@ TEST_F(InstallPathTest, InstallsPlaysAndReadsBackTheSameFolder)
         expectInstallInto(folder);
         ASSERT_TRUE(Game::install());
         EXPECT_EQ(sandbox::readFile(folder + "data\\c.dat"), std::string(3000, 'c'));
-        EXPECT_EQ(recordText("Installed To:"), folder);
+        EXPECT_EQ(sandbox::recordText("Installed To:"), folder);
         // The next start of the launcher reads the same folder back and plays from there.
         RegGame::resetToDefaults();
         ASSERT_TRUE(RegGame::load());

@@ -752,15 +752,6 @@ TEST_F(LauncherTest, RefusedRightsChangeNothingAndSaySo)
     }
 }
 
-// Without administrator rights; with them the launcher starts it directly (the program tests).
-std::string savedText(const char* name)
-{
-    char text[MAX_PATH] = "<missing>";
-    DWORD size = sizeof text;
-    RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, name, RRF_RT_REG_SZ, nullptr, text, &size);
-    return text;
-}
-
 // What a launcher without administrator rights would write holds in memory for its run; the
 // registry keeps what it had.
 TEST_F(LauncherTest, UnelevatedForgettingOfAMissingGameLeavesTheRegistryAlone)
@@ -775,7 +766,7 @@ TEST_F(LauncherTest, UnelevatedForgettingOfAMissingGameLeavesTheRegistryAlone)
         EXPECT_TRUE(sandbox::keyExists(kGameKey));
     });
     EXPECT_TRUE(driver.allMet());
-    EXPECT_EQ(savedText("Installed To:"), installDir_.path());
+    EXPECT_EQ(sandbox::recordText("Installed To:"), installDir_.path());
 }
 
 TEST_F(LauncherTest, UnelevatedDiscFoundElsewhereIsHandedToTheCopyNotSaved)
@@ -788,7 +779,7 @@ TEST_F(LauncherTest, UnelevatedDiscFoundElsewhereIsHandedToTheCopyNotSaved)
     ui::UiDriver driver;
     runMain(driver, [&](HWND dialog) {
         click(dialog, IDC_VIEW_README);
-        EXPECT_EQ(savedText("Installed From:"), "m:\\"); // not saved ...
+        EXPECT_EQ(sandbox::recordText("Installed From:"), "m:\\"); // not saved ...
         click(dialog, IDC_INSTALL_PLAY);
     });
     ASSERT_EQ(g_calls.opened.size(), 1u);

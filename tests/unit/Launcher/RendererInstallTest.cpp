@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
 constexpr const char* kLibraries[] = {"gl_2.dll", "gl_3.dll", "gl_6.dll"};
 
 std::string g_shellRoot;
@@ -71,22 +70,6 @@ std::vector<std::string> listedSources(const std::string& list)
         sources.push_back(line.substr(from, line.find(from ? '"' : ' ', from) - from));
     }
     return sources;
-}
-
-std::string savedText(const char* name)
-{
-    char value[1024] = "<missing>";
-    DWORD size = sizeof value;
-    RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, name, RRF_RT_REG_SZ, nullptr, value, &size);
-    return value;
-}
-
-DWORD savedNumber(const char* name)
-{
-    DWORD value = 0xdeadbeef;
-    DWORD size = sizeof value;
-    RegGetValueA(HKEY_LOCAL_MACHINE, kGameKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
-    return value;
 }
 
 class RendererInstallTest : public StartupTest {
@@ -182,10 +165,10 @@ TEST_F(RendererInstallTest, HeadlessInstallRecordsTheSoftwareRenderer)
     install([] {}); // no notice and no DirectX offer: the UI driver fails on any other window
     for (const char* library : kLibraries)
         EXPECT_TRUE(sandbox::fileExists(installDirectory + library)) << library;
-    EXPECT_EQ(savedText("Video Card Description:"), "Software");
-    EXPECT_EQ(savedNumber("Video Card Number"), 6u);
-    EXPECT_EQ(savedNumber("Video Card Major Version:"), 1u);
-    EXPECT_EQ(savedNumber("Video Card Minor Version:"), 0u);
+    EXPECT_EQ(sandbox::recordText("Video Card Description:"), "Software");
+    EXPECT_EQ(sandbox::recordNumber("Video Card Number"), 6u);
+    EXPECT_EQ(sandbox::recordNumber("Video Card Major Version:"), 1u);
+    EXPECT_EQ(sandbox::recordNumber("Video Card Minor Version:"), 0u);
     EXPECT_TRUE(g_started.empty());
 }
 
@@ -195,8 +178,8 @@ TEST_F(RendererInstallTest, InstallWithoutRenderersStillOffersDirectX)
     install([this] { driver.expectBox(getText(58), std::string(getText(59)) + "\r\n" + getText(60), IDOK); });
     ASSERT_EQ(g_started.size(), 1u);
     EXPECT_EQ(g_started[0].arguments, "DirectX v5.0 Setup");
-    EXPECT_EQ(savedText("Video Card Description:"), "Software"); // the record's defaults stand
-    EXPECT_EQ(savedNumber("Video Card Number"), 6u);
+    EXPECT_EQ(sandbox::recordText("Video Card Description:"), "Software"); // the record's defaults stand
+    EXPECT_EQ(sandbox::recordNumber("Video Card Number"), 6u);
 }
 
 } // namespace

@@ -6,11 +6,10 @@
 #include "AdminAcl.h"
 #include "Handles.h"
 #include "Outcome.h"
+#include "Sandbox.h"
 #include "Startup.h"
 
 #include <gtest/gtest.h>
-
-#include <sddl.h>
 
 #include <string>
 
@@ -30,22 +29,11 @@ struct Seen {
 
 Seen* g_seen = nullptr;
 
-std::string accessListText(PSECURITY_DESCRIPTOR descriptor)
-{
-    char* text = nullptr;
-    if (!descriptor || !ConvertSecurityDescriptorToStringSecurityDescriptorA(
-                           descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
-        return "";
-    std::string result = text;
-    LocalFree(text);
-    return result;
-}
-
 BOOL WINAPI recordFolder(LPCSTR path, LPSECURITY_ATTRIBUTES attributes)
 {
     ++g_seen->folders;
     g_seen->folder = path;
-    g_seen->descriptor = accessListText(attributes ? attributes->lpSecurityDescriptor : nullptr);
+    g_seen->descriptor = sandbox::accessListText(attributes ? attributes->lpSecurityDescriptor : nullptr);
     return CreateDirectoryA(path, attributes);
 }
 
@@ -138,7 +126,8 @@ TEST_F(SelfCopyTest, CopyLiesInAFolderOnlyAdministratorsMayChangeAndIsHeldUntilI
     ASSERT_TRUE(SelfCopy::handOver("C:\\Games\\Ashkeld OEM\\", "/quiet"));
     EXPECT_EQ(endOfStarted(), 0u); // it ran, to its end
     ASSERT_EQ(seen.folders, 1);
-    EXPECT_EQ(seen.descriptor, accessListText(AdminAcl::Descriptor().attributes()->lpSecurityDescriptor));
+    EXPECT_EQ(seen.descriptor,
+              sandbox::accessListText(AdminAcl::Descriptor().attributes()->lpSecurityDescriptor));
     EXPECT_EQ(seen.copy, seen.folder + "\\uninstal.exe");
     EXPECT_TRUE(seen.flags & CREATE_SUSPENDED); // run only once checked
     EXPECT_FALSE(seen.copyWritable);

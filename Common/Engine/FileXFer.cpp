@@ -66,8 +66,10 @@ bool makeFolder(const char* path, FileTransfer::Folders folders)
     if (isFolder(path))
         return true;
     InstallLog::record(InstallLog::Item::folder, path);
-    if (createFolder(path, folders))
+    if (createFolder(path, folders)) {
+        InstallLog::folderMade(path);
         return true;
+    }
     return GetLastError() == ERROR_ALREADY_EXISTS && isFolder(path);
 }
 

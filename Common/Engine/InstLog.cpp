@@ -101,11 +101,11 @@ bool liesInGameFolder(const char* path)
            (path[folder] == '\0' || path[folder] == '\\');
 }
 
-// A folder the install is about to make outside the game folder is kept in memory too: the
-// uninstall entry lists those for the removal, which trusts no log for them.
-void noteFolderMade(InstallLog::Item item, const char* path)
+// A folder the install made outside the game folder is kept in memory too: the uninstall entry
+// lists those for the removal, which trusts no log for them.
+void noteFolderMade(const char* path)
 {
-    if (item != InstallLog::Item::folder || liesInGameFolder(path))
+    if (liesInGameFolder(path))
         return;
     char* grown = TextList::appended(g_recorder.foldersMade, path);
     MT_FREE(g_recorder.foldersMade);
@@ -247,7 +247,6 @@ bool record(Item item, const char* path)
     SectionLock lock(r.lock);
     if (!r.active || !isValidPath(item, path))
         return false;
-    noteFolderMade(item, path);
     char line[kLineSize];
     int length = snprintf(line, sizeof line, "%s %s%s", itemName(item), path, kLineEnd);
     if (!r.file.valid())
@@ -257,6 +256,13 @@ bool record(Item item, const char* path)
         return false;
     }
     return writeDurably(r.file.get(), line, static_cast<size_t>(length));
+}
+
+void folderMade(const char* path)
+{
+    SectionLock lock(g_recorder.lock);
+    if (g_recorder.active && isValidPath(Item::folder, path))
+        noteFolderMade(path);
 }
 
 bool recordKey(Item item)

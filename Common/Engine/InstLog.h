@@ -35,11 +35,14 @@ void begin(const char* folder);
 // happens while no recording runs. False when the line could not be written yet.
 bool record(Item item, const char* path);
 bool recordKey(Item item);
+// Notes a folder recorded before that this process has just made; one that was there already, or
+// that someone else made in the meantime, is not noted. Nothing while no recording runs.
+void folderMade(const char* path);
 void end();
 bool recording();
-// The folders outside the game folder that this recording has named so far, as this process
-// recorded them (never read back from the file): a tracked TextList of full paths without a
-// trailing backslash, empty outside a recording.
+// The folders outside the game folder that this recording has noted as made, as this process
+// made them (never read back from the file): a tracked TextList of full paths without a trailing
+// backslash, empty outside a recording.
 char* foldersMade();
 
 // The registry key text of gameRecord and uninstallEntry, in a tracked block the caller releases.

@@ -2,6 +2,8 @@
 // and the removal of what a log names, in a private temp folder and registry.
 #include "InstLog.h"
 
+#include "AdminAcl.h"
+
 #include "Confine.h"
 #include "FileXFer.h"
 #include "HwndStck.h"
@@ -152,6 +154,29 @@ TEST_F(InstLogTest, FoldersMadeOutsideTheGameFolderAreKeptInMemory)
     InstallLog::end();
     TrackedText after(InstallLog::foldersMade());
     EXPECT_STREQ(after.get(), ""); // the next recording starts afresh
+}
+
+// Someone else makes the folder between the look and the install's own creation: it is used, but
+// it was not made by the install, so the removal will not count it as the install's.
+BOOL WINAPI madeByAnotherMeanwhile(LPCSTR path, LPSECURITY_ATTRIBUTES)
+{
+    CreateDirectoryA(path, nullptr);
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+}
+
+TEST_F(InstLogTest, AFolderSomeoneElseMadeMeanwhileIsNotNotedAsMade)
+{
+    recordSmallInstall();
+    InstallLog::begin(game.c_str());
+    AdminAcl::setCreateFolderFunction(madeByAnotherMeanwhile);
+    bool created =
+        FileTransfer::createDirectories(dir.file("Games3\\").c_str(), FileTransfer::Folders::forAdministrators);
+    AdminAcl::setCreateFolderFunction(nullptr);
+    EXPECT_TRUE(created); // the install goes on into it
+    TrackedText made(InstallLog::foldersMade());
+    EXPECT_STREQ(made.get(), "");
+    InstallLog::end();
 }
 
 // A link a normal user put where the log goes, in the file's place or in its folder's: recording

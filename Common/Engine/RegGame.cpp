@@ -39,6 +39,7 @@ constexpr const char* kVideoCardNumber = "Video Card Number";
 constexpr const char* kVideoCardMajor = "Video Card Major Version:";
 constexpr const char* kVideoCardMinor = "Video Card Minor Version:";
 constexpr const char* kInstallLocation = "InstallLocation";
+constexpr const char* kUninstallString = "UninstallString";
 constexpr const char* kFoldersMade = "FoldersMade";
 
 constexpr int kDefaultDirectoryString = 135;
@@ -236,10 +237,34 @@ Owner recordOwner(const char* folder)
     return keyOwner(path, kInstalledTo, folder);
 }
 
+// Whether command starts the uninstaller of folder: the program's path, quoted or not, is folder
+// followed by the uninstaller's name.
+bool startsUninstallerIn(const char* command, const char* folder)
+{
+    const char* start = command[0] == '"' ? command + 1 : command;
+    const char* end = command[0] == '"' ? strchr(start, '"') : start + strlen(start);
+    size_t name = strlen(kUninstallerName);
+    if (!end || static_cast<size_t>(end - start) <= name || end[-static_cast<ptrdiff_t>(name) - 1] != '\\' ||
+        _strnicmp(end - name, kUninstallerName, name) != 0)
+        return false;
+    TrackedText programFolder(MT_STRDUP(start));
+    programFolder.get()[end - start - name] = '\0';
+    return PathName::sameFolder(programFolder.get(), folder);
+}
+
+// The folder of the entry is its InstallLocation; an entry written before that value was known
+// names it only through the uninstaller its UninstallString starts.
 Owner uninstallEntryOwner(const char* folder)
 {
     TrackedText path(RegGame::uninstallKeyPath());
-    return keyOwner(path.get(), kInstallLocation, folder);
+    Registry key;
+    if (!key.open(HKEY_LOCAL_MACHINE, path.get(), KEY_READ))
+        return Owner::gone;
+    TrackedText location(readWhole(key.key(), kInstallLocation, REG_SZ));
+    if (location.get())
+        return PathName::sameFolder(location.get(), folder) ? Owner::folder : Owner::other;
+    TrackedText command(readWhole(key.key(), kUninstallString, REG_SZ));
+    return command.get() && startsUninstallerIn(command.get(), folder) ? Owner::folder : Owner::other;
 }
 
 // The game's key, and the publisher key when that is left empty.
@@ -504,7 +529,7 @@ bool createUninstallEntry(uint64_t installedBytes, const char* foldersMade)
             TrackedText command(joined("\"", program.get(), "\""));
             TrackedText quietCommand(joined(command.get(), " ", "/quiet")); // removes without a window
             written = writeText(key, "DisplayName", kGameName) &&
-                      writeText(key, "UninstallString", command.get()) &&
+                      writeText(key, kUninstallString, command.get()) &&
                       writeText(key, "QuietUninstallString", quietCommand.get()) &&
                       writeDetails(key, installedBytes) && writeList(key, kFoldersMade, folders.get());
         }

@@ -170,8 +170,8 @@ TEST_F(InstLogTest, AFolderSomeoneElseMadeMeanwhileIsNotNotedAsMade)
     recordSmallInstall();
     InstallLog::begin(game.c_str());
     AdminAcl::setCreateFolderFunction(madeByAnotherMeanwhile);
-    bool created =
-        FileTransfer::createDirectories(dir.file("Games3\\").c_str(), FileTransfer::Folders::forAdministrators);
+    bool created = FileTransfer::createDirectories(dir.file("Games3\\").c_str(),
+                                                   FileTransfer::Folders::forAdministrators);
     AdminAcl::setCreateFolderFunction(nullptr);
     EXPECT_TRUE(created); // the install goes on into it
     TrackedText made(InstallLog::foldersMade());
@@ -615,6 +615,45 @@ TEST_F(RemovalTest, KeysGoOnlyWhenTheyNameTheGameFolder)
         if (!c.recordGoes)
             expected.push_back(recordKey.get());
         EXPECT_EQ(left, expected);
+        DeleteFileA((game + "install.log").c_str());
+    }
+}
+
+// An entry written before InstallLocation was known names its folder only through the uninstaller
+// its command starts.
+TEST_F(RemovalTest, AnEntryWithoutItsLocationGoesWhenItsUninstallerLiesInTheGameFolder)
+{
+    const struct {
+        std::string command;
+        bool entryGoes;
+    } cases[] = {
+        {"\"" + game + "uninstal.exe\"", true},
+        {game + "UNINSTAL.EXE", true}, // unquoted, as the oldest entries have it
+        {"\"C:\\Games\\Ashkeld OEM\\uninstal.exe\"", false},
+        {"\"" + game + "other.exe\"", false},
+        {"\"" + game + "uninstal.exe", false}, // no closing quote
+    };
+    const char* entryPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        sandbox::CleanRegistry::wipe();
+        HKEY entry = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, entryPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &entry, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(entry, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>("Talvorn Ashkeld OEM"),
+                       20);
+        RegSetValueExA(entry, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.command.c_str()),
+                       static_cast<DWORD>(c.command.size() + 1));
+        RegCloseKey(entry);
+        InstallLog::begin(game.c_str());
+        CreateDirectoryA(withoutSlash(game).c_str(), nullptr);
+        ASSERT_TRUE(InstallLog::recordKey(InstallLog::Item::uninstallEntry));
+        InstallLog::end();
+        Removal removal;
+        ASSERT_EQ(removal.open(game.c_str()), InstallLog::Status::read);
+        removal.run();
+        EXPECT_EQ(sandbox::keyExists(entryPath), !c.entryGoes);
         DeleteFileA((game + "install.log").c_str());
     }
 }

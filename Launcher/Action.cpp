@@ -2,6 +2,7 @@
 
 #include "Elevate.h"
 #include "MsgBox.h"
+#include "PathName.h"
 #include "RegGame.h"
 #include "Translate.h"
 
@@ -10,16 +11,9 @@
 
 namespace {
 
-constexpr int kDeclinedText = 189;
-constexpr int kDeclinedCaption = 190;
 constexpr const char* kInstallName = "install";
 constexpr const char* kVideoCardName = "videocard";
 constexpr const char* kHexDigits = "0123456789ABCDEF";
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 int hexValue(char c)
 {
@@ -114,7 +108,7 @@ bool parseRequest(Cursor& line, Action::Request& request)
     request.parent = static_cast<DWORD>(parent);
     if (line.literal(" /drive:")) {
         request.drive = *line.at;
-        if (!isAsciiLetter(request.drive))
+        if (!PathName::isDriveLetter(request.drive))
             return false;
         ++line.at;
     }
@@ -185,7 +179,7 @@ bool format(const Request& request, char* buffer, size_t capacity)
     size_t used = 0;
     if (capacity == 0 || !append(buffer, capacity, used, text))
         return false;
-    if (isAsciiLetter(request.drive)) {
+    if (PathName::isDriveLetter(request.drive)) {
         snprintf(text, sizeof text, " /drive:%c", request.drive);
         if (!append(buffer, capacity, used, text))
             return false;
@@ -201,13 +195,13 @@ void askElevatedCopy(Request request, HWND owner)
 {
     request.parent = GetCurrentProcessId();
     char drive = RegGame::record().sourceRoot[0];
-    request.drive = isAsciiLetter(drive) ? drive : '\0';
+    request.drive = PathName::isDriveLetter(drive) ? drive : '\0';
     char commandLine[kCommandLineSize];
     if (!format(request, commandLine, sizeof commandLine))
         return;
     Elevation::Outcome outcome = Elevation::runElevatedCopy(owner, commandLine);
     if (outcome == Elevation::Outcome::declined)
-        messageBox(getText(kDeclinedText), getText(kDeclinedCaption), MB_OK | MB_ICONEXCLAMATION);
+        Elevation::sayDeclined();
     else if (outcome == Elevation::Outcome::ended)
         reloadRecord();
 }

@@ -4,10 +4,13 @@
 #include "Handles.h"
 #include "MsgBox.h"
 #include "ProcImage.h"
+#include "StrTable.h"
 
 namespace {
 
 constexpr const char* kTestVariable = "ASHKELD_TEST_NOT_ELEVATED";
+constexpr int kDeclinedText = 189;
+constexpr int kDeclinedCaption = 190;
 constexpr DWORD kQueryLimitedInformation = 0x1000; // PROCESS_QUERY_LIMITED_INFORMATION, Vista on
 
 int g_forcedAnswer = -1;
@@ -90,6 +93,11 @@ void applyTestVariable()
     DWORD length = GetEnvironmentVariableA(kTestVariable, value, sizeof value);
     if (length > 0)
         g_forcedAnswer = 0;
+}
+
+void sayDeclined()
+{
+    messageBox(getText(kDeclinedText), getText(kDeclinedCaption), MB_OK | MB_ICONEXCLAMATION);
 }
 
 Outcome runElevatedCopy(HWND owner, const char* arguments)

@@ -18,6 +18,9 @@ void applyTestVariable();
 
 enum class Outcome { ended, declined, failed };
 
+// Tells the player that the rights an action needs were not given, and so nothing changed.
+void sayDeclined();
+
 // Starts this program again with administrator rights and the arguments, in the system folder,
 // and waits for it while the owner window is disabled and messages are handled. `declined` when the player
 // refused the rights; a start that fails for another reason is reported in a message.

@@ -5,6 +5,7 @@
 #include "DiscGl.h"
 #include "FileIo.h"
 #include "FileXFer.h"
+#include "GameFiles.h"
 #include "Handles.h"
 #include "HwndStck.h"
 #include "InstLog.h"
@@ -33,7 +34,6 @@ constexpr const char* kListNames[Game::kSizeCount] = {"minimum.cfg", "medium.cfg
 constexpr const char* kProgramList = "programs.cfg";
 constexpr const char* kLauncherName = "Launcher.exe";
 constexpr const char* kStartMenuLink = "Talvorn Ashkeld.lnk";
-constexpr const char* kGameName = "Ashkeld.exe";
 constexpr int kIncompleteInstallString = 162;
 constexpr int kCancelledInstallString = 165;
 constexpr int kLinkInTheWayString = 193;
@@ -250,7 +250,7 @@ void createDesktopShortcut()
     Places::desktops(desktops);
     if (!Places::firstChoice(desktops, folder, sizeof folder) ||
         !joinInto(link, sizeof link, folder, Places::kDesktopLink) ||
-        !joinInto(target, sizeof target, RegGame::installDirectory(), kGameName))
+        !joinInto(target, sizeof target, RegGame::installDirectory(), GameFiles::kGameProgram))
         return;
     InstallLog::record(InstallLog::Item::shortcut, link);
     FileTransfer::createShortcut(target, link, getText(10));
@@ -445,7 +445,7 @@ bool install()
 void play()
 {
     char path[1024];
-    if (!joinInto(path, sizeof path, RegGame::installDirectory(), kGameName))
+    if (!joinInto(path, sizeof path, RegGame::installDirectory(), GameFiles::kGameProgram))
         return;
     if (execute(path, nullptr, HwndStack::top(), true, nullptr) == 1)
         return;

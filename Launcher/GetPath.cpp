@@ -2,6 +2,7 @@
 
 #include "HwndStck.h"
 #include "MsgBox.h"
+#include "PathName.h"
 #include "StrTable.h"
 #include "resource.h"
 
@@ -30,12 +31,6 @@ bool copyChecked(char* buffer, const char* text)
         return false;
     strcpy(buffer, text);
     return true;
-}
-
-bool endsWithBackslash(const char* text)
-{
-    size_t length = strlen(text);
-    return length > 0 && text[length - 1] == '\\';
 }
 
 // "C:\A\B\" becomes "C:\A\"; a drive root stays as it is.
@@ -150,7 +145,7 @@ bool acceptPath()
         showInvalidPath(path);
         return false;
     }
-    if (!endsWithBackslash(path))
+    if (!PathName::endsWithBackslash(path))
         strcat(path, "\\");
     path[0] = static_cast<char>(toupper(static_cast<unsigned char>(path[0])));
     if (strlen(path) >= kGetPathBufferSize) { // a typed 1023 characters plus the backslash

@@ -4,6 +4,7 @@
 #include "AppInst.h"
 #include "DiscGl.h"
 #include "Elevate.h"
+#include "GameFiles.h"
 #include "Handles.h"
 #include "HwndStck.h"
 #include "InsertCd.h"
@@ -11,6 +12,7 @@
 #include "MemTrack.h"
 #include "Misc.h"
 #include "MsgBox.h"
+#include "PathName.h"
 #include "RegGame.h"
 #include "SuiteMtx.h"
 #include "Translate.h"
@@ -22,9 +24,6 @@
 
 namespace {
 
-constexpr const char* kUninstallerName = "uninstal.exe";
-constexpr int kDeclinedText = 189;
-constexpr int kDeclinedCaption = 190;
 constexpr int kBadRequestExitCode = 2;
 
 HeldMutex g_launcherMutex;
@@ -42,18 +41,13 @@ class DiscOnlyScope {
     bool previous_;
 };
 
-bool isAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 char* uninstallerPath()
 {
     const char* directory = RegGame::installDirectory();
-    size_t length = strlen(directory) + strlen(kUninstallerName) + 1;
+    size_t length = strlen(directory) + strlen(GameFiles::kUninstaller) + 1;
     auto* path = static_cast<char*>(MT_ALLOC(length));
     strcpy(path, directory);
-    strcat(path, kUninstallerName);
+    strcat(path, GameFiles::kUninstaller);
     return path;
 }
 
@@ -135,7 +129,7 @@ void startUninstaller(const char* path)
         return;
     DWORD error = GetLastError();
     if (error == ERROR_CANCELLED)
-        messageBox(getText(kDeclinedText), getText(kDeclinedCaption), MB_OK | MB_ICONEXCLAMATION);
+        Elevation::sayDeclined();
     else
         messageTextArgs("(MISC (2)) Cannot execute file:", MB_OK, "%s, %d", path, static_cast<int>(error));
 }
@@ -147,7 +141,7 @@ void releaseLauncherGuard()
 
 void applyCommandLineDrive(const char* commandLine)
 {
-    if (commandLine && isAsciiLetter(commandLine[0]))
+    if (commandLine && PathName::isDriveLetter(commandLine[0]))
         RegGame::setSourceDrive(commandLine[0]);
 }
 

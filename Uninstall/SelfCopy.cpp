@@ -3,6 +3,7 @@
 #include "AdminAcl.h"
 #include "AppInst.h"
 #include "DllSearch.h"
+#include "GameFiles.h"
 #include "Handles.h"
 #include "MemTrack.h"
 #include "Outcome.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kFolderAttempts = 100;
 constexpr const char* kFolderPrefix = "ashkeld-uninstall-";
-constexpr const char* kCopyName = "uninstal.exe";
 constexpr DWORD kChunkSize = 64 * 1024;
 constexpr DWORD kEndWaitMs = 5000; // for a refused copy to end before its file is deleted
 
@@ -185,7 +185,7 @@ bool handOver(const char* folder, const char* option)
     if (!ownPath(self, sizeof self) || !tempFolder(temp, sizeof temp) ||
         !makeCopyFolder(temp, copyFolder, sizeof copyFolder))
         return false;
-    int length = snprintf(copy, sizeof copy, "%s%s", copyFolder, kCopyName);
+    int length = snprintf(copy, sizeof copy, "%s%s", copyFolder, GameFiles::kUninstaller);
     if (length > 0 && static_cast<size_t>(length) < sizeof copy) {
         KernelHandle held(writeHeldCopy(self, copy));
         if (held.valid() && startCopy(copy, folder, option, temp, held.get()))

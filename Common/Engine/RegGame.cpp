@@ -2,6 +2,7 @@
 
 #include "AppInst.h"
 #include "CdScan.h"
+#include "GameFiles.h"
 #include "GameKeys.h"
 #include "MemTrack.h"
 #include "Misc.h"
@@ -20,8 +21,6 @@ namespace {
 using GameKeys::kGameName;
 using GameKeys::kPublisherKey;
 using GameKeys::kUninstallRoot;
-constexpr const char* kExecutableName = "Ashkeld.exe";
-constexpr const char* kUninstallerName = "uninstal.exe";
 constexpr const char* kIconSource = "Launcher.exe,0"; // the first icon of the launcher in the game folder
 constexpr const char* kDisplayVersion = "1.0";
 constexpr const char* kPublisher = "Brightmoor";
@@ -59,18 +58,6 @@ char* joined(const char* first, const char* separator, const char* second)
     return text;
 }
 
-bool endsWithBackslash(const char* text)
-{
-    size_t length = strlen(text);
-    return length > 0 && text[length - 1] == '\\';
-}
-
-bool fileExists(const char* path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void replaceText(char*& field, const char* text)
 {
     MT_FREE(field);
@@ -82,7 +69,7 @@ char* defaultInstallDirectory()
     const char* configured = getText(kDefaultDirectoryString);
     auto* directory = static_cast<char*>(MT_ALLOC(strlen(configured) + 8));
     strcpy(directory, configured);
-    if (!endsWithBackslash(directory))
+    if (!PathName::endsWithBackslash(directory))
         strcat(directory, "\\");
     char* windows = nullptr;
     int capacity = 0;
@@ -243,9 +230,9 @@ bool startsUninstallerIn(const char* command, const char* folder)
 {
     const char* start = command[0] == '"' ? command + 1 : command;
     const char* end = command[0] == '"' ? strchr(start, '"') : start + strlen(start);
-    size_t name = strlen(kUninstallerName);
+    size_t name = strlen(GameFiles::kUninstaller);
     if (!end || static_cast<size_t>(end - start) <= name || end[-static_cast<ptrdiff_t>(name) - 1] != '\\' ||
-        _strnicmp(end - name, kUninstallerName, name) != 0)
+        _strnicmp(end - name, GameFiles::kUninstaller, name) != 0)
         return false;
     TrackedText programFolder(MT_STRDUP(start));
     programFolder.get()[end - start - name] = '\0';
@@ -445,8 +432,8 @@ bool gameExecutablePresent()
 {
     if (g_record.installed == 0)
         return true;
-    TrackedText path(joined(installDirectory(), "", kExecutableName));
-    return fileExists(path.get());
+    TrackedText path(joined(installDirectory(), "", GameFiles::kGameProgram));
+    return CdScan::fileExists(path.get());
 }
 
 void setDiscOnly(bool discOnly)
@@ -525,7 +512,7 @@ bool createUninstallEntry(uint64_t installedBytes, const char* foldersMade)
         if (key.create(HKEY_LOCAL_MACHINE, path.get(), KEY_ALL_ACCESS)) {
             // Quoted: unquoted, a folder name with a blank would have Windows try the path up to
             // the blank first ("C:\Games\Ashkeld OEM\..." starts "C:\Games\Ashkeld.exe").
-            TrackedText program(joined(installDirectory(), "", kUninstallerName));
+            TrackedText program(joined(installDirectory(), "", GameFiles::kUninstaller));
             TrackedText command(joined("\"", program.get(), "\""));
             TrackedText quietCommand(joined(command.get(), " ", "/quiet")); // removes without a window
             written = writeText(key, "DisplayName", kGameName) &&

@@ -67,4 +67,15 @@ bool sameFolder(const char* a, const char* b)
     return strlen(second) == length && sameText(first, second, length);
 }
 
+bool endsWithBackslash(const char* text)
+{
+    size_t length = strlen(text);
+    return length > 0 && text[length - 1] == '\\';
+}
+
+bool isDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 } // namespace PathName

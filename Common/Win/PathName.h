@@ -13,5 +13,9 @@ bool normalise(const char* path, char* full, size_t capacity);
 bool sameText(const char* a, const char* b, size_t length);
 // Both are paths of one folder, with or without a trailing backslash.
 bool sameFolder(const char* a, const char* b);
+// The text ends in a backslash, as a folder path handed between modules does.
+bool endsWithBackslash(const char* text);
+// A letter that can name a drive: A to Z in either case, nothing else of the code page.
+bool isDriveLetter(char c);
 
 } // namespace PathName

@@ -5,6 +5,7 @@
 #include "MsgBox.h"
 #include "ProcImage.h"
 #include "StrTable.h"
+#include "UiThread.h"
 
 namespace {
 
@@ -30,36 +31,13 @@ bool tokenSaysElevated()
     return elevation.TokenIsElevated != 0;
 }
 
-// Handles messages until the process ends; a WM_QUIT is passed on once it has.
-void waitHandlingMessages(HANDLE process)
-{
-    bool quit = false;
-    WPARAM quitCode = 0;
-    while (!quit &&
-           MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-        MSG message;
-        while (!quit && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            quit = message.message == WM_QUIT;
-            quitCode = message.wParam;
-            if (!quit) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-        }
-    }
-    if (quit) {
-        WaitForSingleObject(process, INFINITE);
-        PostQuitMessage(static_cast<int>(quitCode));
-    }
-}
-
 void waitWithOwnerDisabled(HWND owner, HANDLE process)
 {
     bool wasEnabled = owner && IsWindowEnabled(owner);
     if (wasEnabled)
         EnableWindow(owner, FALSE);
     if (process)
-        waitHandlingMessages(process);
+        UiThread::waitFor(process);
     if (wasEnabled) {
         EnableWindow(owner, TRUE);
         SetForegroundWindow(owner);

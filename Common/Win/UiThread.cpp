@@ -79,14 +79,19 @@ void runBeside(Function work, void* context)
     KernelHandle thread(CreateThread(nullptr, 0, workThread, &job, 0, nullptr));
     if (!thread.valid())
         fatalError("(MISC (6)) UiThread::runBeside !create thread (%lu)", GetLastError());
+    waitFor(thread.get());
+    DestroyWindow(g_callWindow);
+    g_callWindow = previous;
+}
+
+void waitFor(void* object)
+{
     bool quit = false;
     int quitCode = 0;
-    HANDLE handle = thread.get();
+    HANDLE handle = object;
     while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
         if (!dispatchWaiting(quitCode))
             quit = true;
-    DestroyWindow(g_callWindow);
-    g_callWindow = previous;
     if (quit)
         PostQuitMessage(quitCode);
 }

@@ -10,6 +10,10 @@ using Function = void (*)(void* context);
 // request met meanwhile is posted again afterwards.
 void runBeside(Function work, void* context);
 
+// Handles this thread's messages, dialog keys included, until the object is signalled. A quit
+// request met meanwhile is posted again afterwards.
+void waitFor(void* object);
+
 // Runs function on the thread that called runBeside, and waits for it; at once on any thread
 // when no work runs beside that thread, or when called there.
 void call(Function function, void* context);

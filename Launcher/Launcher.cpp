@@ -93,14 +93,6 @@ const Launcher::Services kDefaultServices = {
 };
 Launcher::Services g_services = kDefaultServices;
 
-void restorePictureFrame()
-{
-    RECT frame = kPictureFrame;
-    MapDialogRect(g_dialog, &frame);
-    SetWindowPos(g_background.window, nullptr, frame.left, frame.top, frame.right - frame.left,
-                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void activate(HWND dialog, WPARAM wParam)
 {
     if (LOWORD(wParam) != WA_ACTIVE)
@@ -221,12 +213,10 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         activate(dialog, wParam);
         return TRUE;
     case WM_QUERYNEWPALETTE:
-        g_background.realize = true;
-        InvalidateRect(dialog, nullptr, TRUE);
+        Picture::onQueryNewPalette(dialog, &g_background, 1);
         return FALSE;
     case WM_PALETTECHANGED:
-        if (reinterpret_cast<HWND>(wParam) != dialog)
-            Picture::remapColours(g_background, reinterpret_cast<HWND>(wParam));
+        Picture::onPaletteChanged(dialog, reinterpret_cast<HWND>(wParam), &g_background, 1);
         return TRUE;
     case WM_DESTROY:
         Picture::detach(g_background);
@@ -251,7 +241,7 @@ void loadBackground()
 {
     if (!Picture::attach(g_background, GetDlgItem(g_dialog, IDC_BACKGROUND), appInstance(), IDB_BACKGROUND))
         fatalError("(LAUN (2)) Launcher::loadBackground !load bitmap %d", IDB_BACKGROUND);
-    restorePictureFrame();
+    Picture::placeInFrame(g_dialog, IDC_BACKGROUND, kPictureFrame);
 }
 
 void updateInstallState()

@@ -38,14 +38,6 @@ void detachPictures()
         Picture::detach(picture);
 }
 
-void placePicture(HWND dialog, const PictureSlot& slot)
-{
-    RECT frame = slot.frame;
-    MapDialogRect(dialog, &frame);
-    SetWindowPos(GetDlgItem(dialog, slot.control), nullptr, frame.left, frame.top, frame.right - frame.left,
-                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void onInitDialog(HWND dialog)
 {
     centerWindow(dialog);
@@ -53,7 +45,7 @@ void onInitDialog(HWND dialog)
     for (int slot = 0; slot < kSlotCount; ++slot) {
         Picture::attach(g_pictures[slot], GetDlgItem(dialog, kSlots[slot].control), appInstance(),
                         kSlots[slot].bitmap);
-        placePicture(dialog, kSlots[slot]);
+        Picture::placeInFrame(dialog, kSlots[slot].control, kSlots[slot].frame);
     }
 }
 
@@ -70,21 +62,6 @@ void onActivate(HWND dialog, WPARAM wParam, LPARAM lParam)
         return;
     InvalidateRect(dialog, nullptr, FALSE);
     UpdateWindow(dialog);
-}
-
-void onQueryNewPalette(HWND dialog)
-{
-    for (Picture::Control& picture : g_pictures)
-        picture.realize = true;
-    InvalidateRect(dialog, nullptr, TRUE);
-}
-
-void onPaletteChanged(HWND dialog, HWND changedBy)
-{
-    if (changedBy == dialog)
-        return;
-    for (Picture::Control& picture : g_pictures)
-        Picture::remapColours(picture, changedBy);
 }
 
 } // namespace
@@ -107,10 +84,10 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         Picture::paintDialog(dialog);
         return TRUE;
     case WM_QUERYNEWPALETTE:
-        onQueryNewPalette(dialog);
+        Picture::onQueryNewPalette(dialog, g_pictures, kSlotCount);
         return FALSE;
     case WM_PALETTECHANGED:
-        onPaletteChanged(dialog, reinterpret_cast<HWND>(wParam));
+        Picture::onPaletteChanged(dialog, reinterpret_cast<HWND>(wParam), g_pictures, kSlotCount);
         return TRUE;
     case WM_DESTROY:
         detachPictures();

@@ -157,4 +157,27 @@ void paintDialog(HWND dialog)
     SetFocus(dialog);
 }
 
+void placeInFrame(HWND dialog, int control, const RECT& frame)
+{
+    RECT placed = frame;
+    MapDialogRect(dialog, &placed);
+    SetWindowPos(GetDlgItem(dialog, control), nullptr, placed.left, placed.top, placed.right - placed.left,
+                 placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void onQueryNewPalette(HWND dialog, Control* pictures, int count)
+{
+    for (int index = 0; index < count; ++index)
+        pictures[index].realize = true;
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
+void onPaletteChanged(HWND dialog, HWND changedBy, Control* pictures, int count)
+{
+    if (changedBy == dialog)
+        return;
+    for (int index = 0; index < count; ++index)
+        remapColours(pictures[index], changedBy);
+}
+
 } // namespace Picture

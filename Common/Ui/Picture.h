@@ -48,6 +48,17 @@ void remapColours(Control& control, HWND changedBy);
 // own procedure.
 LRESULT CALLBACK paintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Puts a picture control back over its place in the dialog, given in dialog units by its edges,
+// so it fills that place in every font and resolution: a bitmap static sizes itself to its
+// bitmap's pixels when it is created.
+void placeInFrame(HWND dialog, int control, const RECT& frame);
+
+// The palette messages of a dialog showing count pictures: WM_QUERYNEWPALETTE (the dialog's turn
+// to realize their palettes: repainted whole) and WM_PALETTECHANGED (another window realized one:
+// their colours are mapped again).
+void onQueryNewPalette(HWND dialog, Control* pictures, int count);
+void onPaletteChanged(HWND dialog, HWND changedBy, Control* pictures, int count);
+
 // WM_PAINT of a dialog whose pictures paint themselves: validates the dialog and gives it the
 // focus.
 void paintDialog(HWND dialog);

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* kPromptCaption = "KT: Ashkeld CD-ROM #1";
-constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+using sandbox::kGameKey;
 const char* const kSuiteMutexes[] = {
     "KT: Ashkeld DirectX Installer Mutex",  "KT: Ashkeld Relauncher Mutex",
     "KT: Ashkeld Launcher/Installer Mutex", "KT: Ashkeld Desktop Launcher Mutex",

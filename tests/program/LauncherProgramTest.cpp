@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+using sandbox::kGameKey;
 constexpr const char* kLogVariable = "ASHKELD_STANDIN_LOG";
 constexpr const char* kExitVariable = "ASHKELD_STANDIN_EXIT";
 

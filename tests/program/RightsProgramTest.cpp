@@ -169,7 +169,7 @@ TEST_F(RightsProgramTest, CopiesThatMustNotRunEndAtOnceWithoutAWindow)
     }
     ReleaseMutex(launcher);
     CloseHandle(launcher);
-    EXPECT_FALSE(sandbox::keyExists("Software\\Brightmoor\\Talvorn Ashkeld OEM")); // no card recorded
+    EXPECT_FALSE(sandbox::keyExists(sandbox::kGameKey)); // no card recorded
 }
 
 // The test renderer at path, with its answers beside it (Companions/Renderers/GlTest.cpp).
@@ -267,7 +267,7 @@ TEST_F(RightsProgramTest, CopyTakesNeitherTheDriveItIsToldNorTheTextsOfItsCurren
         EXPECT_EQ(result.exitCode, 0u);
         EXPECT_EQ(result.captions, (std::vector<std::string>{getText(10), getText(22)}));
         EXPECT_EQ(sandbox::readFile(log), ""); // no setup started
-        EXPECT_FALSE(sandbox::keyExists("Software\\Brightmoor\\Talvorn Ashkeld OEM"));
+        EXPECT_FALSE(sandbox::keyExists(sandbox::kGameKey));
         if (c.drive == "T")
             sandbox::removeTree(root);
     }
@@ -319,8 +319,7 @@ TEST_F(RightsProgramTest, InstallStopsAtALinkInAPreparedFolder)
     EXPECT_FALSE(sandbox::fileExists(work_.file("elsewhere\\a.dat")));
     EXPECT_FALSE(sandbox::fileExists(folder + "Ashkeld.exe"));
     EXPECT_FALSE(sandbox::fileExists(folder + "install.log"));
-    EXPECT_FALSE(
-        sandbox::keyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM"));
+    EXPECT_FALSE(sandbox::keyExists(sandbox::kUninstallKey));
 }
 
 // Wine's list of programs starts the entry's command as Windows does: as a command line, from the
@@ -390,10 +389,8 @@ TEST_F(RightsProgramTest, OnlyALauncherWithTheRightsDeletesARecordWhoseGameHasGo
         ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
         EXPECT_EQ(result.exitCode, 0u);
         EXPECT_EQ(label, getText(51)); // forgotten all the same: Install is offered
-        EXPECT_EQ(sandbox::keyExists("Software\\Brightmoor\\Talvorn Ashkeld OEM"), c.keysLeft);
-        EXPECT_EQ(sandbox::keyExists(
-                      "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM"),
-                  c.keysLeft);
+        EXPECT_EQ(sandbox::keyExists(sandbox::kGameKey), c.keysLeft);
+        EXPECT_EQ(sandbox::keyExists(sandbox::kUninstallKey), c.keysLeft);
         sandbox::CleanRegistry::wipe();
     }
 }
@@ -428,9 +425,5 @@ TEST_F(RightsProgramTest, UnelevatedVideoCardDialogWritesNoCardWhenItOpens)
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(shown, "Fast");
-    char card[64] = "<missing>";
-    DWORD size = sizeof card;
-    RegGetValueA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor\\Talvorn Ashkeld OEM",
-                 "Video Card Description:", RRF_RT_REG_SZ, nullptr, card, &size);
-    EXPECT_STREQ(card, "Software");
+    EXPECT_EQ(sandbox::recordText("Video Card Description:"), "Software");
 }

@@ -10,10 +10,9 @@
 
 namespace {
 
-constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+using sandbox::kGameKey;
 constexpr const char* kPublisherKey = "Software\\Brightmoor";
-constexpr const char* kUninstallKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+using sandbox::kUninstallKey;
 
 void storeText(HKEY key, const char* name, const std::string& text)
 {

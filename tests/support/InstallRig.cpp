@@ -19,9 +19,8 @@
 
 namespace {
 
-constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
-constexpr const char* kUninstallKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+using sandbox::kGameKey;
+using sandbox::kUninstallKey;
 
 std::string g_shellRoot;
 

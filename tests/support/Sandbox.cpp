@@ -16,7 +16,6 @@ void createFoldersFor(const std::string& path)
         CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
 }
 
-constexpr char kGameKey[] = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
 const char* const kCdRoots[] = {"m:\\", "n:\\"};
 
 // Starts a Unix program (Wine starts those too) in folder. Its handle may signal before the
@@ -118,8 +117,7 @@ void CleanRegistry::wipe()
 {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kGameKey);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor");
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE,
-                  "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM");
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
 }
 
 void writeFile(const std::string& path, const std::string& content)

@@ -52,6 +52,10 @@ class UnixLink {
     std::string link_;
     bool made_ = false;
 };
+// The game record's key and the uninstall entry's, below HKEY_LOCAL_MACHINE.
+constexpr char kGameKey[] = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+constexpr char kUninstallKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
 bool keyExists(const char* path); // below HKEY_LOCAL_MACHINE
 // A value of the game record as the registry holds it: "<missing>" and 0xdeadbeef when it is not
 // there or of another type.

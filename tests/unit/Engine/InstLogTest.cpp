@@ -393,8 +393,7 @@ TEST_F(RemovalTest, RegistryItemsGoLikeTheRecordDeletion)
     InstallLog::end();
     EXPECT_TRUE(removeInstalledItems(game.c_str()));
     EXPECT_FALSE(sandbox::keyExists("Software\\Brightmoor")); // the publisher key was left empty
-    EXPECT_FALSE(
-        sandbox::keyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM"));
+    EXPECT_FALSE(sandbox::keyExists(sandbox::kUninstallKey));
 }
 
 TEST_F(RemovalTest, NoLogOrADamagedLogRemovesNothing)
@@ -599,7 +598,7 @@ TEST_F(RemovalTest, KeysGoOnlyWhenTheyNameTheGameFolder)
         Removal removal;
         ASSERT_EQ(removal.open(game.c_str()), InstallLog::Status::read);
         removal.run();
-        EXPECT_EQ(sandbox::keyExists("Software\\Brightmoor\\Talvorn Ashkeld OEM"), !c.recordGoes);
+        EXPECT_EQ(sandbox::keyExists(sandbox::kGameKey), !c.recordGoes);
         EXPECT_EQ(sandbox::keyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn "
                                      "Ashkeld OEM"),
                   !c.entryGoes);
@@ -633,7 +632,7 @@ TEST_F(RemovalTest, AnEntryWithoutItsLocationGoesWhenItsUninstallerLiesInTheGame
         {"\"" + game + "other.exe\"", false},
         {"\"" + game + "uninstal.exe", false}, // no closing quote
     };
-    const char* entryPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+    const char* entryPath = sandbox::kUninstallKey;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         sandbox::CleanRegistry::wipe();

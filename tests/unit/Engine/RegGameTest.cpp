@@ -19,10 +19,9 @@
 
 namespace {
 
-constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+using sandbox::kGameKey;
 constexpr const char* kPublisherKey = "Software\\Brightmoor";
-constexpr const char* kUninstallKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+using sandbox::kUninstallKey;
 constexpr const char* kListName = "install\\minimum.cfg";
 
 struct RawValue {

@@ -185,8 +185,8 @@ class StringsSearchTest : public TranslateTest {
     static void recordInstallDirectory(const char* directory)
     {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Brightmoor\\Talvorn Ashkeld OEM", 0, nullptr,
-                                  0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, sandbox::kGameKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         if (directory)
             RegSetValueExA(key, "Installed To:", 0, REG_SZ, reinterpret_cast<const BYTE*>(directory),

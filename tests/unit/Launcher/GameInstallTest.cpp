@@ -31,9 +31,8 @@
 
 namespace {
 
-constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
-constexpr const char* kUninstallKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvorn Ashkeld OEM";
+using sandbox::kGameKey;
+using sandbox::kUninstallKey;
 
 // Drives report what the test sets for them: root text, in either letter case -> free bytes
 // (4096-byte clusters).

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kCaption = "KT: Ashkeld CD-ROM #1";
 constexpr const char* kFile = "install.iff";
-constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+using sandbox::kGameKey;
 
 // The search of start-up: the disc search with the prompt, the drive found not recorded.
 bool findOnDisc(const char* relativeName, char* outPath)

@@ -327,11 +327,7 @@ RendererEntry* pickBest()
 
 void applyRenderer(const RendererEntry* entry)
 {
-    RegGame::setVideoCardDescription(entry->description);
-    RegGame::setVideoCardNumber(entry->number);
-    RegGame::setVideoCardMajorVersion(entry->majorVersion);
-    RegGame::setVideoCardMinorVersion(entry->minorVersion);
-    RegGame::save();
+    RegGame::recordVideoCard(entry->number, entry->majorVersion, entry->minorVersion, entry->description);
 }
 
 bool autoSelectRenderer()

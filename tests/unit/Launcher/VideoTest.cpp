@@ -5,6 +5,8 @@
 
 #include "AppInst.h"
 #include "ElevatedCopy.h"
+#include "GlList.h"
+#include "GlProbe.h"
 #include "Handles.h"
 #include "HwndStck.h"
 #include "MemTrack.h"

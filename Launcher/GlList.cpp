@@ -13,16 +13,6 @@
 
 namespace {
 
-RendererEntry* g_list = nullptr; // newest first
-
-void pushEntry(char* description, int32_t number, int32_t majorVersion, int32_t minorVersion,
-               int32_t priority)
-{
-    auto* entry = static_cast<RendererEntry*>(MT_ALLOC(sizeof(RendererEntry)));
-    *entry = RendererEntry{description, number, majorVersion, minorVersion, priority, g_list};
-    g_list = entry;
-}
-
 // The file a library of the install directory is probed from: the library itself, or in the
 // elevated copy the disc file the install copied to it (none for a file the install did not put
 // there).
@@ -31,10 +21,16 @@ const char* probedFile(const char* installedPath, const char* fileName)
     return DiscGl::active() ? DiscGl::discFile(fileName) : installedPath;
 }
 
+// Where the probe of one directory puts what it finds.
+struct Listing {
+    RendererList& list;
+    RendererListed listed;
+    void* context;
+};
+
 // Probes one matched file; path holds the install directory and has room for kFileNameRoom
 // more characters after it.
-void listLibrary(char* path, size_t directoryLength, const char* fileName, RendererListed listed,
-                 void* context)
+void listLibrary(char* path, size_t directoryLength, const char* fileName, const Listing& listing)
 {
     size_t nameLength = strlen(fileName);
     if (nameLength > static_cast<size_t>(Video::kFileNameRoom))
@@ -47,13 +43,41 @@ void listLibrary(char* path, size_t directoryLength, const char* fileName, Rende
     int32_t priority = 0;
     if (!library || !Video::vOE(library, &description, &majorVersion, &minorVersion, &priority))
         return;
-    pushEntry(description, Video::extractFilename(fileName), majorVersion, minorVersion, priority);
-    if (listed)
-        listed(*g_list, context);
+    const RendererEntry& entry = listing.list.push(description, Video::extractFilename(fileName),
+                                                   majorVersion, minorVersion, priority);
+    if (listing.listed)
+        listing.listed(entry, listing.context);
 }
 
-void probeInstallDirectory(RendererListed listed, void* context)
+} // namespace
+
+RendererList::~RendererList()
 {
+    clear();
+}
+
+const RendererEntry& RendererList::push(char* description, int32_t number, int32_t majorVersion,
+                                        int32_t minorVersion, int32_t priority)
+{
+    auto* entry = static_cast<RendererEntry*>(MT_ALLOC(sizeof(RendererEntry)));
+    *entry = RendererEntry{description, number, majorVersion, minorVersion, priority, head_};
+    head_ = entry;
+    return *entry;
+}
+
+void RendererList::clear()
+{
+    while (head_) {
+        RendererEntry* next = head_->next;
+        MT_FREE(head_->description);
+        MT_FREE(head_);
+        head_ = next;
+    }
+}
+
+void enumerateRenderers(RendererList& list, RendererListed listed, void* context)
+{
+    list.clear();
     const char* directory = RegGame::installDirectory();
     size_t directoryLength = strlen(directory);
     size_t pathSize = directoryLength + Video::kFileNameRoom + 1;
@@ -63,28 +87,16 @@ void probeInstallDirectory(RendererListed listed, void* context)
     FindHandle search(FindFirstFileA(path.get(), &found));
     if (!search.valid())
         return;
+    const Listing listing{list, listed, context};
     do
-        listLibrary(path.get(), directoryLength, found.cFileName, listed, context);
+        listLibrary(path.get(), directoryLength, found.cFileName, listing);
     while (FindNextFileA(search.get(), &found));
 }
 
-} // namespace
-
-void enumerateRenderers(RendererListed listed, void* context)
+const RendererEntry* pickBest(const RendererList& list)
 {
-    releaseRenderers();
-    probeInstallDirectory(listed, context);
-}
-
-RendererEntry* rendererList()
-{
-    return g_list;
-}
-
-RendererEntry* pickBest()
-{
-    RendererEntry* best = g_list;
-    for (RendererEntry* entry = g_list; entry; entry = entry->next) {
+    const RendererEntry* best = list.head();
+    for (const RendererEntry* entry = list.head(); entry; entry = entry->next) {
         if (entry->priority > best->priority)
             best = entry;
     }
@@ -94,19 +106,4 @@ RendererEntry* pickBest()
 void applyRenderer(const RendererEntry* entry)
 {
     RegGame::recordVideoCard(entry->number, entry->majorVersion, entry->minorVersion, entry->description);
-}
-
-void releaseRenderers()
-{
-    while (g_list) {
-        RendererEntry* next = g_list->next;
-        MT_FREE(g_list->description);
-        MT_FREE(g_list);
-        g_list = next;
-    }
-}
-
-void resetProbeState()
-{
-    releaseRenderers();
 }

@@ -14,6 +14,25 @@ struct RendererEntry {
     RendererEntry* next;
 };
 
+// The listed renderers, newest first; the entries and their descriptions are the list's own
+// and go back to the memory tracker when it is cleared or ends.
+class RendererList {
+  public:
+    RendererList() = default;
+    ~RendererList();
+    RendererList(const RendererList&) = delete;
+    RendererList& operator=(const RendererList&) = delete;
+
+    const RendererEntry* head() const { return head_; } // the library found last
+    // Lists a renderer in front, taking over its tracked description.
+    const RendererEntry& push(char* description, int32_t number, int32_t majorVersion, int32_t minorVersion,
+                              int32_t priority);
+    void clear();
+
+  private:
+    RendererEntry* head_ = nullptr;
+};
+
 namespace Video {
 
 // The search pattern below the install directory, and the room the library path has for a
@@ -26,13 +45,10 @@ constexpr int kFileNameRoom = 63;
 // Told of each renderer as it is listed, in the order the directory search finds them.
 using RendererListed = void (*)(const RendererEntry& entry, void* context);
 
-// Releases the list, then probes every library of the install directory and lists the usable
-// ones, newest first.
-void enumerateRenderers(RendererListed listed = nullptr, void* context = nullptr);
-RendererEntry* rendererList(); // head of the list: the library found last
+// Clears the list, then probes every library of the install directory and lists the usable ones,
+// newest first.
+void enumerateRenderers(RendererList& list, RendererListed listed = nullptr, void* context = nullptr);
 // The entry of highest priority; of equal ones, the library found last. Null for an empty list.
-RendererEntry* pickBest();
+const RendererEntry* pickBest(const RendererList& list);
 // Records the entry's card in the game record.
 void applyRenderer(const RendererEntry* entry);
-void releaseRenderers();
-void resetProbeState();

@@ -5,7 +5,6 @@
 #include "CardNote.h"
 #include "Elevate.h"
 #include "Fatal.h"
-#include "GlList.h"
 #include "HwndStck.h"
 #include "MsgBox.h"
 #include "RegGame.h"
@@ -34,7 +33,10 @@ const Label kLabels[] = {
     {IDCANCEL, kCancelLabel},
 };
 
-HWND g_dialog = nullptr;
+VideoCardChoice* choiceOf(HWND dialog)
+{
+    return reinterpret_cast<VideoCardChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
 
 const char* recordedCard()
 {
@@ -50,11 +52,11 @@ LRESULT findRecordedCard(HWND comboBox)
 
 // Selects the recorded card; when it is not listed the best renderer is recorded first, and
 // when nothing fits the recorded text stands in a disabled box.
-void selectRecordedCard(HWND comboBox)
+void selectRecordedCard(HWND comboBox, const RendererList& renderers)
 {
     LRESULT index = findRecordedCard(comboBox);
     if (index == CB_ERR) {
-        if (RendererEntry* best = pickBest()) {
+        if (const RendererEntry* best = pickBest(renderers)) {
             applyRenderer(best);
             index = findRecordedCard(comboBox);
         }
@@ -73,34 +75,27 @@ void addCard(const RendererEntry& entry, void* comboBox)
 }
 
 // Lists the renderers in the box as they are found, then selects the recorded card.
-void fillCardBox(HWND comboBox)
+void fillCardBox(HWND comboBox, RendererList& renderers)
 {
     SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);
-    enumerateRenderers(addCard, comboBox);
-    selectRecordedCard(comboBox);
+    enumerateRenderers(renderers, addCard, comboBox);
+    selectRecordedCard(comboBox, renderers);
 }
 
-void onInitDialog(HWND dialog)
+void onInitDialog(HWND dialog, VideoCardChoice& choice)
 {
-    g_dialog = dialog;
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&choice));
+    choice.window = dialog;
     centerWindow(dialog);
     HwndStack::push(dialog);
     SetWindowTextA(dialog, getText(kDialogCaption));
     for (const Label& label : kLabels)
         SetDlgItemTextA(dialog, label.control, getText(label.string));
-    resetProbeState();
-    fillCardBox(GetDlgItem(dialog, IDC_VIDEO_CARD_LIST));
-}
-
-void finish(int result)
-{
-    HwndStack::pop();
-    releaseRenderers();
-    EndDialog(g_dialog, result);
+    fillCardBox(GetDlgItem(dialog, IDC_VIDEO_CARD_LIST), choice.renderers);
 }
 
 // Without administrator rights the record is written by an elevated copy, given the card.
-void recordChosenCard(const RendererEntry* entry, const char* description)
+void recordChosenCard(const VideoCardChoice& choice, const RendererEntry* entry, const char* description)
 {
     if (Elevation::tokenElevated()) {
         applyRenderer(entry);
@@ -112,30 +107,36 @@ void recordChosenCard(const RendererEntry* entry, const char* description)
     request.majorVersion = entry->majorVersion;
     request.minorVersion = entry->minorVersion;
     strcpy(request.description, description); // the box's text, which has the same size
-    Action::askElevatedCopy(request, g_dialog);
+    Action::askElevatedCopy(request, choice.window);
 }
 
 // OK records the listed renderer whose description is exactly the box's text; a text of the
 // user's own records nothing.
-void applyTypedCard()
+void applyTypedCard(const VideoCardChoice& choice)
 {
     char text[Video::kCardTextSize] = "";
-    GetDlgItemTextA(g_dialog, IDC_VIDEO_CARD_LIST, text, sizeof text);
-    for (RendererEntry* entry = rendererList(); entry; entry = entry->next) {
+    GetDlgItemTextA(choice.window, IDC_VIDEO_CARD_LIST, text, sizeof text);
+    for (const RendererEntry* entry = choice.renderers.head(); entry; entry = entry->next) {
         if (strcmp(entry->description, text) == 0) {
-            recordChosenCard(entry, text);
+            recordChosenCard(choice, entry, text);
             return;
         }
     }
 }
 
-void onCommand(int id)
+void finish(const VideoCardChoice& choice, int result)
+{
+    HwndStack::pop();
+    EndDialog(choice.window, result);
+}
+
+void onCommand(VideoCardChoice& choice, int id)
 {
     if (id == IDOK) {
-        applyTypedCard();
-        finish(IDOK);
+        applyTypedCard(choice);
+        finish(choice, IDOK);
     } else if (id == IDCANCEL) {
-        finish(IDCANCEL);
+        finish(choice, IDCANCEL);
     }
 }
 
@@ -143,22 +144,21 @@ void onCommand(int id)
 
 bool autoSelectRenderer()
 {
-    resetProbeState();
-    enumerateRenderers();
-    RendererEntry* best = pickBest();
+    RendererList renderers;
+    enumerateRenderers(renderers);
+    const RendererEntry* best = pickBest(renderers);
     if (best) {
         applyRenderer(best);
         showCardNotice();
     }
-    releaseRenderers();
-    resetProbeState();
     return best != nullptr;
 }
 
 void selectVideoCard()
 {
+    VideoCardChoice choice;
     INT_PTR result = DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_VIDEO_CARD), HwndStack::top(),
-                                     videoCardDialogProc, 0);
+                                     videoCardDialogProc, reinterpret_cast<LPARAM>(&choice));
     if (result == -1)
         fatalError("(VID (1)) Video !create DialogBox (%d)", static_cast<int>(result));
     if (result == IDOK)
@@ -167,9 +167,11 @@ void selectVideoCard()
 
 INT_PTR CALLBACK videoCardDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG)
-        onInitDialog(dialog);
-    else if (message == WM_COMMAND)
-        onCommand(LOWORD(wParam));
+    if (message == WM_INITDIALOG) {
+        onInitDialog(dialog, *reinterpret_cast<VideoCardChoice*>(lParam));
+    } else if (message == WM_COMMAND) {
+        if (VideoCardChoice* choice = choiceOf(dialog)) // none before WM_INITDIALOG
+            onCommand(*choice, LOWORD(wParam));
+    }
     return 0;
 }

@@ -153,11 +153,8 @@ namespace Action {
 
 void recordCard(const Request& request)
 {
-    RegGame::setVideoCardDescription(request.description);
-    RegGame::setVideoCardNumber(request.cardNumber);
-    RegGame::setVideoCardMajorVersion(request.majorVersion);
-    RegGame::setVideoCardMinorVersion(request.minorVersion);
-    RegGame::save();
+    RegGame::recordVideoCard(request.cardNumber, request.majorVersion, request.minorVersion,
+                             request.description);
 }
 
 Parsed parse(const char* commandLine, Request& request)

@@ -417,6 +417,15 @@ void setVideoCardMinorVersion(int version)
     g_record.videoCardMinorVersion = version;
 }
 
+bool recordVideoCard(int number, int majorVersion, int minorVersion, const char* description)
+{
+    setVideoCardDescription(description);
+    setVideoCardNumber(number);
+    setVideoCardMajorVersion(majorVersion);
+    setVideoCardMinorVersion(minorVersion);
+    return save();
+}
+
 void gameKeyPath(char* buffer)
 {
     strcpy(buffer, kPublisherKey);

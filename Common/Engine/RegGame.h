@@ -46,6 +46,8 @@ void setVideoCardDescription(const char* description);
 void setVideoCardNumber(int number);
 void setVideoCardMajorVersion(int version);
 void setVideoCardMinorVersion(int version);
+// Sets the chosen renderer's four values and saves the record: the one way a card is recorded.
+bool recordVideoCard(int number, int majorVersion, int minorVersion, const char* description);
 
 void gameKeyPath(char* buffer);
 const char* installedToValueName();

@@ -16,8 +16,8 @@
 #include "PB.h"
 #include "Program.h"
 #include "RegGame.h"
-#include "Translate.h"
 #include "Startup.h"
+#include "Translate.h"
 #include "UiDriver.h"
 #include "Video.h"
 #include "resource.h"
@@ -307,7 +307,9 @@ void openChooser()
 
 void openVideoCards()
 {
-    DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_VIDEO_CARD), nullptr, videoCardDialogProc, 0);
+    VideoCardChoice choice;
+    DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_VIDEO_CARD), nullptr, videoCardDialogProc,
+                    reinterpret_cast<LPARAM>(&choice));
 }
 
 void openInsertDisc()

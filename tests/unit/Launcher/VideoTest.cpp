@@ -5,6 +5,8 @@
 
 #include "AppInst.h"
 #include "ElevatedCopy.h"
+#include "GlList.h"
+#include "GlProbe.h"
 #include "Handles.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
@@ -98,10 +100,10 @@ std::vector<std::string> cardItems(HWND dialog)
     return items;
 }
 
-std::vector<std::string> listedDescriptions()
+std::vector<std::string> listedDescriptions(const RendererList& list)
 {
     std::vector<std::string> descriptions;
-    for (RendererEntry* entry = rendererList(); entry; entry = entry->next)
+    for (const RendererEntry* entry = list.head(); entry; entry = entry->next)
         descriptions.push_back(entry->description);
     return descriptions;
 }
@@ -160,13 +162,6 @@ class VideoTest : public StartupTest {
     {
         StartupTest::SetUp();
         RegGame::setInstallDirectory(dir.path().c_str());
-        resetProbeState();
-    }
-    void TearDown() override
-    {
-        releaseRenderers();
-        resetProbeState();
-        StartupTest::TearDown();
     }
 
     static std::string recordedCard() { return RegGame::record().videoCardDescription; }
@@ -363,9 +358,10 @@ TEST_F(VideoTest, HighestPriorityIsRecordedWhateverTheFileOrder)
                    std::string("description=Four\nmajor=4\nminor=1\npriority=") + (fourFirst ? "9" : "5"));
         folder.add("gl_7.dll",
                    std::string("description=Seven\nmajor=7\nminor=2\npriority=") + (fourFirst ? "5" : "9"));
+        unsigned blocks = MemTrack::liveBlocks();
         EXPECT_TRUE(autoSelectRenderer());
         EXPECT_EQ(savedRecord(), fourFirst ? (Saved{"Four", 4, 4, 1}) : (Saved{"Seven", 7, 7, 2}));
-        EXPECT_EQ(rendererList(), nullptr); // released again
+        EXPECT_EQ(MemTrack::liveBlocks(), blocks); // the list is released again
         folder.remove("gl_4.dll");
         folder.remove("gl_7.dll");
     }
@@ -378,13 +374,21 @@ TEST_F(VideoTest, ListRunsNewestFirstAndEqualPrioritiesGoToTheLibraryFoundLast)
     std::vector<std::string> order = folder.searchOrder();
     ASSERT_EQ(order.size(), 3u);
 
-    enumerateRenderers(nullptr);
-    EXPECT_EQ(listedDescriptions(),
+    RendererList list;
+    std::vector<std::string> heard; // what the dialog's box is filled with, in this order
+    enumerateRenderers(
+        list,
+        [](const RendererEntry& entry, void* context) {
+            static_cast<std::vector<std::string>*>(context)->push_back(entry.description);
+        },
+        &heard);
+    EXPECT_EQ(listedDescriptions(list),
               (std::vector<std::string>{"Card " + order[2], "Card " + order[1], "Card " + order[0]}));
-    ASSERT_NE(pickBest(), nullptr);
-    EXPECT_EQ(pickBest()->number, numberOf(order[2]));
-    releaseRenderers();
-    EXPECT_EQ(pickBest(), nullptr); // an empty list has no best
+    EXPECT_EQ(heard, (std::vector<std::string>{"Card " + order[0], "Card " + order[1], "Card " + order[2]}));
+    ASSERT_NE(pickBest(list), nullptr);
+    EXPECT_EQ(pickBest(list)->number, numberOf(order[2]));
+    list.clear();
+    EXPECT_EQ(pickBest(list), nullptr); // an empty list has no best
 
     EXPECT_TRUE(autoSelectRenderer());
     EXPECT_EQ(savedRecord().number, static_cast<DWORD>(numberOf(order[2])));
@@ -404,9 +408,10 @@ TEST_F(VideoTest, CardNumberIsTheFirstRunOfDigits)
 
     // the number a listed library gets
     folder.add("gl_12a.dll");
-    enumerateRenderers(nullptr);
-    ASSERT_NE(rendererList(), nullptr);
-    EXPECT_EQ(rendererList()->number, 12);
+    RendererList list;
+    enumerateRenderers(list);
+    ASSERT_NE(list.head(), nullptr);
+    EXPECT_EQ(list.head()->number, 12);
 }
 
 TEST_F(VideoDeathTest, FileNameWithoutAUsableNumberIsFatal)
@@ -475,32 +480,36 @@ TEST_F(VideoTest, FileNameLongerThanThePathRoomIsSkipped)
     ASSERT_EQ(fits.size(), static_cast<size_t>(Video::kFileNameRoom));
     folder.add(fits, "description=Fits\n");
     folder.add(tooLong, "description=Too Long\n");
-    enumerateRenderers(nullptr);
-    EXPECT_EQ(listedDescriptions(), std::vector<std::string>{"Fits"});
+    RendererList list;
+    enumerateRenderers(list);
+    EXPECT_EQ(listedDescriptions(list), std::vector<std::string>{"Fits"});
     EXPECT_EQ(folder.calls(tooLong), ""); // never loaded
 }
 
-TEST_F(VideoTest, ProbesLeaveOnlyTheListEntriesWhichReleaseAndResetFree)
+TEST_F(VideoTest, ProbesLeaveOnlyTheListEntriesWhichTheListGivesBack)
 {
     folder.add("gl_4.dll", "description=Kept\n");
     folder.add("gl_5.dll", "detect=0\n");
     folder.add("gl_7.dll", "description=Also Kept\n");
     unsigned before = MemTrack::liveBytes();
-    enumerateRenderers(nullptr);
-    unsigned listed = 0;
-    for (RendererEntry* entry = rendererList(); entry; entry = entry->next)
-        listed += sizeof(RendererEntry) + strlen(entry->description) + 1;
-    EXPECT_EQ(listedDescriptions().size(), 2u);
-    EXPECT_EQ(MemTrack::liveBytes(), before + listed);
-    for (const char* name : {"gl_4.dll", "gl_5.dll", "gl_7.dll"})
-        EXPECT_FALSE(folder.loaded(name)) << name;
-    releaseRenderers();
-    EXPECT_EQ(MemTrack::liveBytes(), before);
-    EXPECT_EQ(rendererList(), nullptr);
-    enumerateRenderers(nullptr);
-    resetProbeState(); // the probe reset frees the list it drops
-    EXPECT_EQ(MemTrack::liveBytes(), before);
-    EXPECT_EQ(rendererList(), nullptr);
+    {
+        RendererList list;
+        enumerateRenderers(list);
+        unsigned listed = 0;
+        for (const RendererEntry* entry = list.head(); entry; entry = entry->next)
+            listed += sizeof(RendererEntry) + strlen(entry->description) + 1;
+        EXPECT_EQ(listedDescriptions(list).size(), 2u);
+        EXPECT_EQ(MemTrack::liveBytes(), before + listed);
+        for (const char* name : {"gl_4.dll", "gl_5.dll", "gl_7.dll"})
+            EXPECT_FALSE(folder.loaded(name)) << name;
+        list.clear();
+        EXPECT_EQ(MemTrack::liveBytes(), before);
+        EXPECT_EQ(list.head(), nullptr);
+        enumerateRenderers(list);
+        enumerateRenderers(list); // a new listing gives back the one it replaces
+        EXPECT_EQ(MemTrack::liveBytes(), before + listed);
+    }
+    EXPECT_EQ(MemTrack::liveBytes(), before); // and the list its entries as it ends
 }
 
 TEST_F(VideoTest, WithoutGraphicsOurLibrariesLeaveTheSoftwareRenderer)
@@ -647,10 +656,11 @@ TEST_F(VideoTest, DialogShowsItsTextsAndTheSortedList)
             EXPECT_EQ(cardText(dialog), "Beta");
         },
         IDCANCEL);
+    unsigned live = MemTrack::liveBytes();
     selectVideoCard();
     EXPECT_TRUE(driver.allMet());
-    EXPECT_EQ(HwndStack::count(), 1); // taken off the owner stack again
-    EXPECT_EQ(rendererList(), nullptr);
+    EXPECT_EQ(HwndStack::count(), 1);       // taken off the owner stack again
+    EXPECT_EQ(MemTrack::liveBytes(), live); // and the listed renderers given back
 }
 
 TEST_F(VideoTest, RecordedCardDifferingInCaseIsSelectedWithoutApplying)

@@ -29,21 +29,27 @@ constexpr PictureSlot kSlots[] = {
     {IDCANCEL, IDB_INSERT_CD_CANCEL, {76, 159, 145, 191}},
 };
 constexpr int kSlotCount = sizeof kSlots / sizeof kSlots[0];
+static_assert(kSlotCount == sizeof InsertCd::Prompt::pictures / sizeof InsertCd::Prompt::pictures[0],
+              "a picture for every slot");
 
-Picture::Control g_pictures[kSlotCount];
-
-void detachPictures()
+// The prompt kept with the window; null before WM_INITDIALOG has handed it over.
+InsertCd::Prompt* promptOf(HWND dialog)
 {
-    for (Picture::Control& picture : g_pictures)
+    return reinterpret_cast<InsertCd::Prompt*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+void detachPictures(InsertCd::Prompt& prompt)
+{
+    for (Picture::Control& picture : prompt.pictures)
         Picture::detach(picture);
 }
 
-void onInitDialog(HWND dialog)
+void onInitDialog(HWND dialog, InsertCd::Prompt& prompt)
 {
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&prompt));
     centerWindow(dialog);
-    detachPictures();
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        Picture::attach(g_pictures[slot], GetDlgItem(dialog, kSlots[slot].control), appInstance(),
+        Picture::attach(prompt.pictures[slot], GetDlgItem(dialog, kSlots[slot].control), appInstance(),
                         kSlots[slot].bitmap);
         Picture::placeInFrame(dialog, kSlots[slot].control, kSlots[slot].frame);
     }
@@ -70,10 +76,14 @@ namespace InsertCd {
 
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        onInitDialog(dialog);
+    if (message == WM_INITDIALOG) {
+        onInitDialog(dialog, *reinterpret_cast<Prompt*>(lParam));
         return FALSE;
+    }
+    Prompt* prompt = promptOf(dialog);
+    if (!prompt)
+        return FALSE;
+    switch (message) {
     case WM_COMMAND:
         onCommand(dialog, LOWORD(wParam));
         return FALSE;
@@ -84,13 +94,13 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         Picture::paintDialog(dialog);
         return TRUE;
     case WM_QUERYNEWPALETTE:
-        Picture::onQueryNewPalette(dialog, g_pictures, kSlotCount);
+        Picture::onQueryNewPalette(dialog, prompt->pictures, kSlotCount);
         return FALSE;
     case WM_PALETTECHANGED:
-        Picture::onPaletteChanged(dialog, reinterpret_cast<HWND>(wParam), g_pictures, kSlotCount);
+        Picture::onPaletteChanged(dialog, reinterpret_cast<HWND>(wParam), prompt->pictures, kSlotCount);
         return TRUE;
     case WM_DESTROY:
-        detachPictures();
+        detachPictures(*prompt);
         return FALSE;
     default:
         return FALSE;
@@ -99,8 +109,9 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 bool askForDisc(void*)
 {
-    INT_PTR answer =
-        DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSERT_CD), HwndStack::top(), dialogProc, 0);
+    Prompt prompt;
+    INT_PTR answer = DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSERT_CD), HwndStack::top(),
+                                     dialogProc, reinterpret_cast<LPARAM>(&prompt));
     if (answer == -1)
         fatalError("(TRANS (1)) Could not create the 'Insert CD' dialogbox");
     return answer != IDCANCEL;

@@ -314,7 +314,9 @@ void openVideoCards()
 
 void openInsertDisc()
 {
-    DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSERT_CD), nullptr, InsertCd::dialogProc, 0);
+    InsertCd::Prompt prompt;
+    DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSERT_CD), nullptr, InsertCd::dialogProc,
+                    reinterpret_cast<LPARAM>(&prompt));
 }
 
 const DialogCase kDialogs[] = {

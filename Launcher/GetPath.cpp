@@ -15,15 +15,21 @@ namespace {
 
 constexpr UINT kListDrivesAndFolders = DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY;
 
+// The chooser's state for as long as it runs, handed to the dialog through DialogBoxParam and
+// kept with its window.
 struct ChooserState {
     HWND dialog = nullptr;
     char chosenPath[kGetPathBufferSize] = "";
     char listedDirectory[kGetPathBufferSize] = "";
     char listingSpec[kGetPathBufferSize] = "";
-    bool cancelled = false;
+    bool cancelled = true; // a dialog that never opened counts as cancelled
 };
 
-ChooserState g_chooser;
+// The state kept with the window; null before WM_INITDIALOG has handed it over.
+ChooserState* chooserOf(HWND dialog)
+{
+    return reinterpret_cast<ChooserState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
 
 bool copyChecked(char* buffer, const char* text)
 {
@@ -59,9 +65,8 @@ bool isDriveItem(const char* item)
 }
 
 // Moves the listed directory as the item says; false when nothing is to be listed.
-bool followItem(const char* item)
+bool followItem(ChooserState& s, const char* item)
 {
-    ChooserState& s = g_chooser;
     if (isDriveItem(item)) {
         char root[] = {item[2], ':', '\\', '\0'};
         strcpy(s.listedDirectory, root);
@@ -87,12 +92,11 @@ bool followItem(const char* item)
     return true;
 }
 
-void listDirectory(const char* item)
+void listDirectory(ChooserState& s, const char* item)
 {
-    ChooserState& s = g_chooser;
     if (!item)
         strcpy(s.listedDirectory, s.chosenPath);
-    else if (!followItem(item))
+    else if (!followItem(s, item))
         return;
     strcpy(s.listingSpec, s.listedDirectory);
     if (!DlgDirListA(s.dialog, s.listingSpec, IDC_PATH_LIST, 0, kListDrivesAndFolders)) {
@@ -108,9 +112,9 @@ void listDirectory(const char* item)
     SetDlgItemTextA(s.dialog, IDC_PATH_EDIT, s.listedDirectory);
 }
 
-void openSelectedItem()
+void openSelectedItem(ChooserState& s)
 {
-    HWND list = GetDlgItem(g_chooser.dialog, IDC_PATH_LIST);
+    HWND list = GetDlgItem(s.dialog, IDC_PATH_LIST);
     LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
     if (selected == LB_ERR)
         return;
@@ -120,7 +124,7 @@ void openSelectedItem()
     char item[kGetPathBufferSize];
     SendMessageA(list, LB_GETTEXT, selected, reinterpret_cast<LPARAM>(item));
     if (item[0] == '[')
-        listDirectory(item);
+        listDirectory(s, item);
 }
 
 bool driveCanBeSelected(char letter)
@@ -136,9 +140,8 @@ bool driveCanBeSelected(char letter)
     return true;
 }
 
-bool acceptPath()
+bool acceptPath(ChooserState& s)
 {
-    ChooserState& s = g_chooser;
     char path[kGetPathBufferSize + 1];
     GetDlgItemTextA(s.dialog, IDC_PATH_EDIT, path, kGetPathBufferSize);
     if (path[0] == '\0') {
@@ -166,16 +169,17 @@ bool acceptPath()
     return true;
 }
 
-void endChooser(int id)
+void endChooser(ChooserState& s, int id)
 {
     HwndStack::pop();
-    g_chooser.cancelled = id == IDCANCEL;
-    EndDialog(g_chooser.dialog, id == IDOK ? 1 : 0);
+    s.cancelled = id == IDCANCEL;
+    EndDialog(s.dialog, id == IDOK ? 1 : 0);
 }
 
-void onInitDialog(HWND dialog)
+void onInitDialog(HWND dialog, ChooserState& s)
 {
-    g_chooser.dialog = dialog;
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&s));
+    s.dialog = dialog;
     HwndStack::push(dialog);
     centerWindow(dialog);
     SetWindowTextA(dialog, getText(79));
@@ -183,34 +187,33 @@ void onInitDialog(HWND dialog)
     SetDlgItemTextA(dialog, IDC_PATH_LIST_LABEL, getText(192));
     SetDlgItemTextA(dialog, IDOK, getText(80));
     SetDlgItemTextA(dialog, IDCANCEL, getText(81));
-    listDirectory(nullptr);
+    listDirectory(s, nullptr);
 }
 
-void onCommand(WPARAM wParam)
+void onCommand(ChooserState& s, WPARAM wParam)
 {
     int id = LOWORD(wParam);
     if (id == IDOK) {
-        if (acceptPath())
-            endChooser(IDOK);
+        if (acceptPath(s))
+            endChooser(s, IDOK);
     } else if (id == IDCANCEL) {
-        endChooser(IDCANCEL);
+        endChooser(s, IDCANCEL);
     } else if (id == IDC_PATH_LIST && HIWORD(wParam) == LBN_DBLCLK) {
-        openSelectedItem();
+        openSelectedItem(s);
     }
 }
 
-INT_PTR CALLBACK chooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK chooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        onInitDialog(dialog);
+    if (message == WM_INITDIALOG) {
+        onInitDialog(dialog, *reinterpret_cast<ChooserState*>(lParam));
         return TRUE;
-    case WM_COMMAND:
-        onCommand(wParam);
-        return LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL;
-    default:
-        return FALSE;
     }
+    ChooserState* s = chooserOf(dialog);
+    if (message != WM_COMMAND || !s)
+        return FALSE;
+    onCommand(*s, wParam);
+    return LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL;
 }
 
 bool isPathCharacter(char c)
@@ -233,15 +236,16 @@ bool isValidPath(const char* path)
 bool GetPath(HINSTANCE instance, HWND owner, const char* initialPath, char* output)
 {
     int previousDrive = _getdrive();
-    if (!copyChecked(g_chooser.chosenPath, initialPath))
-        g_chooser.chosenPath[0] = '\0';
-    SetCurrentDirectoryA(g_chooser.chosenPath);
-    g_chooser.cancelled = true; // a dialog that never opened counts as cancelled
-    if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_GET_PATH), owner, chooserProc, 0) == -1)
+    ChooserState chooser;
+    if (!copyChecked(chooser.chosenPath, initialPath))
+        chooser.chosenPath[0] = '\0';
+    SetCurrentDirectoryA(chooser.chosenPath);
+    if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_GET_PATH), owner, chooserProc,
+                        reinterpret_cast<LPARAM>(&chooser)) == -1)
         messageBox("(GETP (1)) Could not create Main Dialog box", "GetPath Error", MB_OK);
     _chdrive(previousDrive);
-    if (g_chooser.cancelled)
+    if (chooser.cancelled)
         return false;
-    strcpy(output, g_chooser.chosenPath);
+    strcpy(output, chooser.chosenPath);
     return true;
 }

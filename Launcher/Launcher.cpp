@@ -77,10 +77,19 @@ const Label kLabels[] = {
     {IDCANCEL, kQuitLabel},
 };
 
-HWND g_dialog = nullptr;
-bool g_uninstallRequested = false;
-// The picture on the left: control 1009 painted from bitmap 104.
-Picture::Control g_background;
+// The main dialog's state for as long as it runs, handed to it through DialogBoxParam and kept
+// with its window.
+struct MainDialog {
+    HWND window = nullptr;
+    bool uninstallRequested = false;
+    Picture::Control background; // the picture on the left, painted from the cover artwork
+};
+
+// The state kept with the window; null before WM_INITDIALOG has handed it over.
+MainDialog* mainDialogOf(HWND dialog)
+{
+    return reinterpret_cast<MainDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
 
 INT_PTR shellOpen(HWND owner, const char* file)
 {
@@ -101,54 +110,81 @@ void activate(HWND dialog, WPARAM wParam)
     UpdateWindow(dialog);
 }
 
-void quit()
+void quit(HWND dialog)
 {
     HwndStack::pop();
-    EndDialog(g_dialog, 0);
+    EndDialog(dialog, 0);
 }
 
-void installOrPlay()
+void installOrPlay(HWND dialog)
 {
     if (RegGame::record().installed)
-        Launcher::playGame();
+        Launcher::playGame(dialog);
     else
-        Launcher::installGame();
+        Launcher::installGame(dialog);
 }
 
-void command(int id)
+void requestUninstall(MainDialog& main)
 {
+    main.uninstallRequested = true;
+    SendMessageA(main.window, WM_COMMAND, IDCANCEL, 0);
+}
+
+void onCommand(MainDialog& main, int id)
+{
+    HWND dialog = main.window;
     switch (id) {
     case IDCANCEL:
-        quit();
+        quit(dialog);
         break;
     case IDC_INSTALL_PLAY:
-        installOrPlay();
+        installOrPlay(dialog);
         break;
     case IDC_UNINSTALL:
-        Launcher::requestUninstall();
+        requestUninstall(main);
         break;
     case IDC_SELECT_VIDEO_CARD:
         g_services.selectVideoCard();
         break;
     case IDC_CALIBRATE_JOYSTICK:
-        Launcher::calibrateJoystick();
+        Launcher::calibrateJoystick(dialog);
         break;
     case IDC_VIEW_README:
-        Launcher::viewReadme();
+        Launcher::viewReadme(dialog);
         break;
     case IDC_OPENGL_SETUP:
-        Launcher::openGLSetup();
+        Launcher::openGLSetup(dialog);
         break;
     default:
         break;
     }
 }
 
-void setLabels()
+void setLabels(HWND dialog)
 {
-    SetWindowTextA(g_dialog, getText(kDialogCaption));
+    SetWindowTextA(dialog, getText(kDialogCaption));
     for (const Label& label : kLabels)
-        SetDlgItemTextA(g_dialog, label.control, getText(label.string));
+        SetDlgItemTextA(dialog, label.control, getText(label.string));
+}
+
+void loadBackground(MainDialog& main)
+{
+    if (!Picture::attach(main.background, GetDlgItem(main.window, IDC_BACKGROUND), appInstance(),
+                         IDB_BACKGROUND))
+        fatalError("(LAUN (2)) Launcher::loadBackground !load bitmap %d", IDB_BACKGROUND);
+    Picture::placeInFrame(main.window, IDC_BACKGROUND, kPictureFrame);
+}
+
+void onInitDialog(HWND dialog, MainDialog& main)
+{
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&main));
+    main.window = dialog;
+    HwndStack::push(dialog);
+    loadBackground(main);
+    setLabels(dialog);
+    Launcher::updateInstallState(dialog);
+    centerWindow(dialog);
+    ShowWindow(dialog, SW_SHOWNORMAL);
 }
 
 // The game counts as installed when the record says so and its program is there; a record
@@ -189,22 +225,26 @@ void resetServices()
 bool run()
 {
     InitCommonControls();
-    g_uninstallRequested = false;
-    INT_PTR result = DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_LAUNCHER), nullptr, dialogProc, 0);
+    MainDialog main;
+    INT_PTR result = DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_LAUNCHER), nullptr, dialogProc,
+                                     reinterpret_cast<LPARAM>(&main));
     if (result == -1)
         fatalError("(LAUN (1)) %s!create DialogBox (%d)", "Launcher Error: ", -1);
-    return g_uninstallRequested;
+    return main.uninstallRequested;
 }
 
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        g_dialog = dialog;
-        init();
+    if (message == WM_INITDIALOG) {
+        onInitDialog(dialog, *reinterpret_cast<MainDialog*>(lParam));
         return FALSE;
+    }
+    MainDialog* main = mainDialogOf(dialog);
+    if (!main)
+        return FALSE;
+    switch (message) {
     case WM_COMMAND:
-        command(LOWORD(wParam));
+        onCommand(*main, LOWORD(wParam));
         return FALSE;
     case WM_PAINT:
         Picture::paintDialog(dialog);
@@ -213,86 +253,62 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         activate(dialog, wParam);
         return TRUE;
     case WM_QUERYNEWPALETTE:
-        Picture::onQueryNewPalette(dialog, &g_background, 1);
+        Picture::onQueryNewPalette(dialog, &main->background, 1);
         return FALSE;
     case WM_PALETTECHANGED:
-        Picture::onPaletteChanged(dialog, reinterpret_cast<HWND>(wParam), &g_background, 1);
+        Picture::onPaletteChanged(dialog, reinterpret_cast<HWND>(wParam), &main->background, 1);
         return TRUE;
     case WM_DESTROY:
-        Picture::detach(g_background);
+        Picture::detach(main->background);
         return FALSE;
     default:
         return FALSE;
     }
 }
 
-void init()
-{
-    HwndStack::push(g_dialog);
-    Picture::detach(g_background);
-    loadBackground();
-    setLabels();
-    updateInstallState();
-    centerWindow(g_dialog);
-    ShowWindow(g_dialog, SW_SHOWNORMAL);
-}
-
-void loadBackground()
-{
-    if (!Picture::attach(g_background, GetDlgItem(g_dialog, IDC_BACKGROUND), appInstance(), IDB_BACKGROUND))
-        fatalError("(LAUN (2)) Launcher::loadBackground !load bitmap %d", IDB_BACKGROUND);
-    Picture::placeInFrame(g_dialog, IDC_BACKGROUND, kPictureFrame);
-}
-
-void updateInstallState()
+void updateInstallState(HWND dialog)
 {
     bool installed = checkInstallation();
-    SetDlgItemTextA(g_dialog, IDC_INSTALL_PLAY, getText(installed ? kPlayLabel : kInstallLabel));
-    HWND uninstall = GetDlgItem(g_dialog, IDC_UNINSTALL);
+    SetDlgItemTextA(dialog, IDC_INSTALL_PLAY, getText(installed ? kPlayLabel : kInstallLabel));
+    HWND uninstall = GetDlgItem(dialog, IDC_UNINSTALL);
     if (!installed && GetFocus() == uninstall)
-        SetFocus(GetDlgItem(g_dialog, IDC_INSTALL_PLAY));
+        SetFocus(GetDlgItem(dialog, IDC_INSTALL_PLAY));
     EnableWindow(uninstall, installed);
-    EnableWindow(GetDlgItem(g_dialog, IDC_SELECT_VIDEO_CARD), installed);
+    EnableWindow(GetDlgItem(dialog, IDC_SELECT_VIDEO_CARD), installed);
 }
 
-void installGame()
+void installGame(HWND dialog)
 {
     if (Elevation::tokenElevated())
-        installRoad();
+        installRoad(dialog);
     else
-        Action::askElevatedCopy(Action::Request(), g_dialog);
-    updateInstallState();
+        Action::askElevatedCopy(Action::Request(), dialog);
+    updateInstallState(dialog);
 }
 
-void installRoad()
+void installRoad(HWND owner)
 {
     if (g_services.install() && !g_services.autoSelectRenderer()) {
         messageTextArgs(getText(kNoRendererCaption), MB_OK | MB_ICONEXCLAMATION, "%s\r\n%s",
                         getText(kNoRendererFirstLine), getText(kNoRendererSecondLine));
-        offerDirectXSetup();
+        offerDirectXSetup(owner);
     }
 }
 
-void playGame()
+void playGame(HWND dialog)
 {
     g_services.play();
-    updateInstallState();
+    updateInstallState(dialog);
 }
 
-void requestUninstall()
-{
-    g_uninstallRequested = true;
-    SendMessageA(g_dialog, WM_COMMAND, IDCANCEL, 0);
-}
-
-void viewReadme()
+void viewReadme(HWND dialog)
 {
     TrackedText path(MT_TEXT(RegGame::kSourcePathSize));
     if (RegGame::findSourceFile(kReadmeName, getText(kReadmeCaption), getText(kInsertDiscText), path.get()))
-        g_services.shellOpen(g_dialog, path.get());
+        g_services.shellOpen(dialog, path.get());
 }
 
-void calibrateJoystick()
+void calibrateJoystick(HWND dialog)
 {
     int windowsCapacity = kDirectoryBufferSize;
     TrackedText controlPanel(MT_TEXT(windowsCapacity));
@@ -304,22 +320,22 @@ void calibrateJoystick()
     if (!getSystemDir(applet.ref(), systemCapacity, kDirectoryRoom))
         return;
     strcat(applet.get(), kJoystickAppletName);
-    g_services.execute(controlPanel.get(), applet.get(), g_dialog, false, nullptr);
+    g_services.execute(controlPanel.get(), applet.get(), dialog, false, nullptr);
 }
 
-void openGLSetup()
+void openGLSetup(HWND dialog)
 {
-    if (g_services.shellOpen(g_dialog, kOpenGLSetupName) <= 32)
+    if (g_services.shellOpen(dialog, kOpenGLSetupName) <= 32)
         messageBox(getText(kOpenGLFailedText), getText(kOpenGLFailedCaption), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void offerDirectXSetup()
+void offerDirectXSetup(HWND owner)
 {
     int exitCode = 0;
     TrackedText path(MT_TEXT(kDirectXPathSize));
     if (RegGame::findSourceFile(kDirectXSetupName, getText(kDirectXCaption), getText(kInsertDiscText),
                                 path.get()))
-        g_services.execute(path.get(), kDirectXSetupArguments, g_dialog, true, &exitCode);
+        g_services.execute(path.get(), kDirectXSetupArguments, owner, true, &exitCode);
     else
         messageTextArgs(getText(kDirectXCaption), MB_OK, "%s", getText(kDirectXMissingText));
     if (exitCode == kDirectXRestartExitCode)

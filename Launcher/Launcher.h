@@ -8,21 +8,20 @@ namespace Launcher {
 bool run();
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-void init();
-void loadBackground();
-void updateInstallState();
+// Install or Play, Uninstall and Select Video Card as the record says, in the dialog.
+void updateInstallState(HWND dialog);
 
-// Button actions.
-void installGame();
+// Button actions of the dialog.
+void installGame(HWND dialog);
 // Install, renderer choice and the DirectX setup offer: what Install does with administrator
-// rights, in this process or in an elevated copy.
-void installRoad();
-void playGame();
-void requestUninstall();
-void viewReadme();
-void calibrateJoystick();
-void openGLSetup();
-void offerDirectXSetup();
+// rights, in this process (owner: the main dialog, which a started setup hides) or in an elevated
+// copy (no owner).
+void installRoad(HWND owner);
+void playGame(HWND dialog);
+void viewReadme(HWND dialog);
+void calibrateJoystick(HWND dialog);
+void openGLSetup(HWND dialog);
+void offerDirectXSetup(HWND owner);
 
 // Enables the shutdown privilege of this process, which a restart request needs on Windows NT.
 bool enableShutdownPrivilege();

@@ -113,7 +113,7 @@ void doAction(const Action::Request& request)
     InitCommonControls(); // the progress bar of the install
     DiscOnlyScope discOnly;
     DiscGl::Session renderersFromDisc;
-    Launcher::installRoad();
+    Launcher::installRoad(nullptr);
 }
 
 // The uninstaller asks for administrator rights by its manifest. A launcher that has them starts

@@ -12,16 +12,11 @@
 namespace {
 
 using PathName::sameText;
+using Unlink::isLink;
 
 bool normalise(const char* path, char* full)
 {
     return PathName::normalise(path, full, Confine::kPathSize);
-}
-
-bool isLink(const char* path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // Whether a folder between the first from characters of full and its last component is a link.

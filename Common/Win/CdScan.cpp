@@ -1,6 +1,7 @@
 #include "CdScan.h"
 
 #include "Handles.h"
+#include "PathName.h"
 
 #include <cstring>
 
@@ -23,8 +24,7 @@ char upper(char c)
 
 bool isDriveRoot(const char* root)
 {
-    char letter = upper(root[0]);
-    return letter >= 'A' && letter <= 'Z' && root[1] == ':' && root[2] == '\\' && root[3] == '\0';
+    return PathName::isDriveLetter(root[0]) && root[1] == ':' && root[2] == '\\' && root[3] == '\0';
 }
 
 // The program file lies directly in the root: "X:\name", with no folder between.

@@ -90,14 +90,6 @@ bool folded(const char* text, char* upper, size_t capacity)
     return true;
 }
 
-// A link (junction, symbolic link, mount point) by the attributes of its name; under Wine a Unix
-// symbolic link to a folder shows so, one to a file does not.
-bool isLink(const char* path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 bool isLinkHandle(HANDLE handle)
 {
     BY_HANDLE_FILE_INFORMATION info;
@@ -119,6 +111,12 @@ bool fullPath(const char* path, char* full, size_t capacity)
 } // namespace
 
 namespace Unlink {
+
+bool isLink(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
 
 HANDLE open(const char* path, bool folder)
 {

@@ -26,6 +26,10 @@ bool isFolder(HANDLE handle);
 bool finalPath(HANDLE handle, char* path, size_t capacity);
 bool finalPathKnown();
 
+// A link (junction, symbolic link, mount point) by the attributes of its name; under Wine a Unix
+// symbolic link to a folder shows so, one to a file does not.
+bool isLink(const char* path);
+
 // Whether the handle's final path is expected, letter case aside; true where the system cannot
 // tell.
 bool isAt(HANDLE handle, const char* expected);

@@ -104,6 +104,29 @@ void removeTree(const std::string& path)
         RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
 }
 
+std::string treeListing(const std::string& path)
+{
+    std::string folder = path;
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    std::string listing;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return listing;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        listing += folder + name + "\n";
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            listing += treeListing(folder + name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return listing;
+}
+
 CleanRegistry::CleanRegistry()
 {
     wipe();

@@ -37,6 +37,8 @@ std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 void removeTree(
     const std::string& path); // empties a drive root but never removes it; links go, not their targets
+// The names below a folder, one per line with its path from the folder, for failure messages.
+std::string treeListing(const std::string& path);
 // A Unix symbolic link at link (a full Windows path) to unixTarget (relative to the link's
 // folder, with "/"), what Wine shows as a junction (a link to a file shows only as that file), for as
 // long as it lives: removed while its target is still there (a dangling link is not seen).

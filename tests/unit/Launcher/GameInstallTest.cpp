@@ -485,7 +485,8 @@ TEST_F(GameInstallTest, CancelAsksAndYesLeavesNothingOfTheGame)
         EXPECT_TRUE(driver.allMet());
         EXPECT_EQ(installed, answer == IDNO);
         EXPECT_EQ(sandbox::fileExists(installDirectory + "data\\big.dat"), answer == IDNO);
-        EXPECT_EQ(sandbox::fileExists(installDirectory), answer == IDNO); // the folder, the log, all of it
+        EXPECT_EQ(sandbox::fileExists(installDirectory), answer == IDNO) // the folder, the log, all of it
+            << sandbox::treeListing(installDirectory) << sandbox::readFile(installDirectory + "install.log");
         EXPECT_EQ(sandbox::fileExists(programGroup()), answer == IDNO);
         EXPECT_EQ(sandbox::fileExists(dir.file("Desktop\\Ashkeld.lnk")), answer == IDNO);
         EXPECT_EQ(sandbox::keyExists(kUninstallKey), answer == IDNO);
@@ -496,6 +497,7 @@ TEST_F(GameInstallTest, CancelAsksAndYesLeavesNothingOfTheGame)
             sandbox::removeTree(dir.file("Programs\\"));
             DeleteFileA(dir.file("Desktop\\Ashkeld.lnk").c_str());
             RegGame::setInstalled(0);
+            ASSERT_FALSE(sandbox::fileExists(installDirectory)) << sandbox::treeListing(installDirectory);
         }
     }
 }

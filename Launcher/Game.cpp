@@ -40,15 +40,6 @@ constexpr int kLinkInTheWayString = 193;
 constexpr size_t kSourcePathSize = 256;
 const LPCSTR kWaitCursor = MAKEINTRESOURCEA(32514); // the system's IDC_WAIT
 
-Game::State proposingState()
-{
-    Game::State state;
-    state.proposeDirectory = Game::findDefaultInstallDirectory;
-    return state;
-}
-
-Game::State g_state = proposingState();
-
 bool isGamesFolder(const WIN32_FIND_DATAA& found)
 {
     return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -99,7 +90,7 @@ void cutAfterFirstBackslash(char* path)
         slash[1] = '\0';
 }
 
-bool measureInstallSizes(ConfigParser& list)
+bool measureInstallSizes(ConfigParser& list, Game::State& choice)
 {
     char path[kSourcePathSize + 16];
     char relative[64];
@@ -110,27 +101,27 @@ bool measureInstallSizes(ConfigParser& list)
         if (!replaceFileName(path, sizeof path, kListNames[size]))
             fatalError("(FIO (4)) FileIo::open !open '%s'", path);
         list.load(path, true, true);
-        g_state.installSizes[size] = list.totalSize;
+        choice.installSizes[size] = list.totalSize;
     }
     list.clear();
     return true;
 }
 
-bool runOptionsDialog()
+bool runOptionsDialog(Game::State& choice)
 {
     INT_PTR result = DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), HwndStack::top(),
-                                     installOptionsProc, reinterpret_cast<LPARAM>(&g_state));
+                                     installOptionsProc, reinterpret_cast<LPARAM>(&choice));
     if (result == -1)
         fatalError("(GAME (1)) Game::install !create dialogbox (result == %d)", static_cast<int>(result));
     return result == 1;
 }
 
-bool createInstallDirectory()
+bool createInstallDirectory(const char* directory)
 {
-    if (FileTransfer::createDirectories(g_state.chosenDirectory, FileTransfer::Folders::forAdministrators))
+    if (FileTransfer::createDirectories(directory, FileTransfer::Folders::forAdministrators))
         return true;
-    messageTextArgs(getText(21), MB_ICONEXCLAMATION, "%s\r\n\r\n%s\r\n\r\n%s", getText(14),
-                    g_state.chosenDirectory, getText(15));
+    messageTextArgs(getText(21), MB_ICONEXCLAMATION, "%s\r\n\r\n%s\r\n\r\n%s", getText(14), directory,
+                    getText(15));
     return false;
 }
 
@@ -146,10 +137,10 @@ bool refusedForLink(char* link)
     return true;
 }
 
-bool findInstallList(char* listPath)
+bool findInstallList(char* listPath, int sizeIndex)
 {
     char relative[64];
-    snprintf(relative, sizeof relative, "%s%s", kListFolder, kListNames[g_state.sizeIndex]);
+    snprintf(relative, sizeof relative, "%s%s", kListFolder, kListNames[sizeIndex]);
     char found[kSourcePathSize + 16];
     if (RegGame::findSourceFile(relative, getText(10), getText(13), found) &&
         joinInto(listPath, Game::kDirectoryBufferSize, found, ""))
@@ -188,10 +179,10 @@ bool sameDrive(const char* first, const char* second)
     return toupper(static_cast<unsigned char>(first[0])) == toupper(static_cast<unsigned char>(second[0]));
 }
 
-bool spaceAvailable(const char* groupPath, uint64_t groupNeed)
+bool spaceAvailable(const Game::State& choice, const char* groupPath, uint64_t groupNeed)
 {
-    uint64_t need = g_state.installSizes[g_state.sizeIndex];
-    const char* directory = g_state.chosenDirectory;
+    uint64_t need = choice.installSizes[choice.sizeIndex];
+    const char* directory = choice.chosenDirectory;
     if (sameDrive(groupPath, directory))
         return driveHasRoom(directory[0], need + groupNeed);
     return driveHasRoom(groupPath[0], groupNeed) && driveHasRoom(directory[0], need);
@@ -259,10 +250,10 @@ void createDesktopShortcut()
 // The record and the uninstall entry. A record the registry refuses leaves the game not
 // installed, in memory and, as far as the registry lets it, there too, with no uninstall entry.
 // installedBytes: the measured size of both lists, which the system's list of programs shows.
-bool recordInstallation(uint64_t installedBytes)
+bool recordInstallation(int sizeIndex, uint64_t installedBytes)
 {
     RegGame::setInstalled(1);
-    RegGame::setInstallSize(g_state.sizeIndex);
+    RegGame::setInstallSize(sizeIndex);
     InstallLog::recordKey(InstallLog::Item::gameRecord);
     if (!RegGame::save()) {
         RegGame::setInstalled(0);
@@ -282,6 +273,7 @@ bool recordInstallation(uint64_t installedBytes)
 // running on across both) and, when both succeeded, the shortcuts and the record. Cancel in the
 // progress dialog stops it at once.
 struct CopyStage {
+    const Game::State& choice;
     ConfigParser& gameList;
     ConfigParser& programList;
     const char* gameRoot;
@@ -295,29 +287,30 @@ struct CopyStage {
 void runCopyStage(void* context)
 {
     CopyStage& stage = *static_cast<CopyStage*>(context);
-    bool gameCopied = PB::copyList(stage.gameList, stage.gameRoot, g_state.chosenDirectory, stage.counter,
-                                   FileTransfer::Folders::forAdministrators);
+    bool gameCopied = PB::copyList(stage.gameList, stage.gameRoot, stage.choice.chosenDirectory,
+                                   stage.counter, FileTransfer::Folders::forAdministrators);
     bool programsCopied = !PB::cancelled() &&
                           PB::copyList(stage.programList, stage.programRoot, stage.groupPath, stage.counter);
     stage.copied = gameCopied && programsCopied && !PB::cancelled();
     if (!stage.copied)
         return;
     createStartMenuShortcut(stage.groupPath);
-    stage.recorded = recordInstallation(stage.gameList.totalSize + stage.programList.totalSize);
-    if (stage.recorded && g_state.desktopIcon)
+    stage.recorded =
+        recordInstallation(stage.choice.sizeIndex, stage.gameList.totalSize + stage.programList.totalSize);
+    if (stage.recorded && stage.choice.desktopIcon)
         createDesktopShortcut();
 }
 
 enum class Copied { all, failed, cancelled, notRecorded };
 
 // Copies both lists under the progress dialog, whose thread keeps it answering meanwhile.
-Copied copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* listPath, char* sourcePath,
-                     const char* groupPath)
+Copied copyGameFiles(const Game::State& choice, ConfigParser& gameList, ConfigParser& programList,
+                     char* listPath, char* sourcePath, const char* groupPath)
 {
     CopyScreen screen(gameList.totalSize + programList.totalSize);
     cutAfterFirstBackslash(listPath);
     cutAfterFirstBackslash(sourcePath);
-    CopyStage stage{gameList, programList, listPath, sourcePath, groupPath};
+    CopyStage stage{choice, gameList, programList, listPath, sourcePath, groupPath};
     UiThread::runBeside(runCopyStage, &stage);
     if (PB::cancelled())
         return Copied::cancelled; // even when the last file was done while the player was asked
@@ -326,10 +319,10 @@ Copied copyGameFiles(ConfigParser& gameList, ConfigParser& programList, char* li
     return stage.recorded ? Copied::all : Copied::notRecorded; // the refusal has been shown
 }
 
-bool loadListsAndCheckSpace(ConfigParser& gameList, ConfigParser& programList, char* listPath,
-                            char* sourcePath, char* groupPath)
+bool loadListsAndCheckSpace(const Game::State& choice, ConfigParser& gameList, ConfigParser& programList,
+                            char* listPath, char* sourcePath, char* groupPath)
 {
-    if (!findInstallList(listPath))
+    if (!findInstallList(listPath, choice.sizeIndex))
         return false;
     if (!joinInto(sourcePath, Game::kDirectoryBufferSize, RegGame::record().sourceRoot, kListFolder))
         return false;
@@ -340,7 +333,7 @@ bool loadListsAndCheckSpace(ConfigParser& gameList, ConfigParser& programList, c
     gameList.load(listPath, true, true);
     strcat(sourcePath, kProgramList);
     programList.load(sourcePath, true, true);
-    return spaceAvailable(groupPath, programList.totalSize);
+    return spaceAvailable(choice, groupPath, programList.totalSize);
 }
 
 // The install log in the chosen directory records every item for as long as it lives.
@@ -354,34 +347,37 @@ class LogSession {
 
 // An install that cannot finish takes back, through its log, everything it made, the folders
 // above the game's places included, as this process made them.
-void removeWhatTheInstallMade()
+void removeWhatTheInstallMade(const char* directory)
 {
     TrackedText foldersMade(InstallLog::foldersMade());
     InstallLog::end();
-    removeInstalledItems(g_state.chosenDirectory, foldersMade.get());
+    removeInstalledItems(directory, foldersMade.get());
     RegGame::setInstalled(0); // recorded already when Cancel was confirmed after the last file
 }
 
-bool installChosen(ConfigParser& gameList, ConfigParser& programList)
+bool installChosen(const Game::State& choice, ConfigParser& gameList, ConfigParser& programList)
 {
-    RegGame::setInstallDirectory(g_state.chosenDirectory);
-    LogSession log(g_state.chosenDirectory);
-    if (refusedForLink(LinkScan::onTheWay(g_state.chosenDirectory)) || !createInstallDirectory())
+    const char* directory = choice.chosenDirectory;
+    RegGame::setInstallDirectory(directory);
+    LogSession log(directory);
+    if (refusedForLink(LinkScan::onTheWay(directory)) || !createInstallDirectory(directory))
         return false;
     TrackedText listPath(MT_TEXT(Game::kDirectoryBufferSize));
     TrackedText sourcePath(MT_TEXT(Game::kDirectoryBufferSize));
     TrackedText groupPath(MT_TEXT(Game::kDirectoryBufferSize));
-    if (!loadListsAndCheckSpace(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get()) ||
-        refusedForLink(LinkScan::inFolder(g_state.chosenDirectory, gameList.head)))
+    if (!loadListsAndCheckSpace(choice, gameList, programList, listPath.get(), sourcePath.get(),
+                                groupPath.get()) ||
+        refusedForLink(LinkScan::inFolder(directory, gameList.head)))
         return false;
-    Copied copied = copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
+    Copied copied =
+        copyGameFiles(choice, gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
     if (copied == Copied::all) {
         // the copy leaves the disc roots in both paths
-        DiscGl::note(gameList, listPath.get(), g_state.chosenDirectory, RegGame::installDirectory());
+        DiscGl::note(gameList, listPath.get(), directory, RegGame::installDirectory());
         DiscGl::note(programList, sourcePath.get(), groupPath.get(), RegGame::installDirectory());
         return true;
     }
-    removeWhatTheInstallMade();
+    removeWhatTheInstallMade(directory);
     if (copied == Copied::cancelled)
         messageTextArgs(getText(10), MB_OK | MB_ICONINFORMATION, "%s", getText(kCancelledInstallString));
     else if (copied == Copied::failed)
@@ -389,27 +385,22 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
     return false;
 }
 
-bool runInstall()
+bool runInstall(Game::State& choice)
 {
     LengthCache::Session lengths; // each listed file's length is looked up once per install
     ConfigParser gameList;
     ConfigParser programList;
-    bool measured = measureInstallSizes(gameList);
-    if (!measured || !runOptionsDialog()) {
+    bool measured = measureInstallSizes(gameList, choice);
+    if (!measured || !runOptionsDialog(choice)) {
         messageTextArgs(getText(22), MB_OK, "%s", getText(23));
         return false;
     }
-    return installChosen(gameList, programList);
+    return installChosen(choice, gameList, programList);
 }
 
 } // namespace
 
 namespace Game {
-
-State& state()
-{
-    return g_state;
-}
 
 void setShellFolderFunction(ShellFolderFunction function)
 {
@@ -434,12 +425,12 @@ void findDefaultInstallDirectory(char* buffer, size_t capacity)
 
 bool install()
 {
-    g_state.chosenDirectory = static_cast<char*>(MT_ALLOC(kDirectoryBufferSize));
-    g_state.chosenDirectory[0] = '\0';
-    bool installed = runInstall();
-    MT_FREE(g_state.chosenDirectory);
-    g_state.chosenDirectory = nullptr;
-    return installed;
+    TrackedText directory(MT_TEXT(kDirectoryBufferSize));
+    State choice;
+    choice.chosenDirectory = directory.get();
+    choice.chosenDirectory[0] = '\0';
+    choice.proposeDirectory = findDefaultInstallDirectory;
+    return runInstall(choice);
 }
 
 void play()

@@ -11,10 +11,9 @@ namespace Game {
 constexpr int kDirectoryBufferSize = kChosenDirectorySize;
 constexpr int kSizeCount = kInstallSizeCount;
 
-// Handed to the install options dialog while an install runs.
+// What one install's options dialog shows and the player chooses, kept by the install for its
+// own time (installChoiceOf reaches it from the open dialog).
 using State = InstallChoice;
-
-State& state();
 
 bool install();
 void play();

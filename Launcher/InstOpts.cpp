@@ -61,14 +61,9 @@ void setBytes(HWND dialog, int control, uint64_t value, const char* unit)
     SetDlgItemTextA(dialog, control, text);
 }
 
-InstallChoice& choiceOf(HWND dialog)
-{
-    return *reinterpret_cast<InstallChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
-
 void refresh(HWND dialog)
 {
-    InstallChoice& game = choiceOf(dialog);
+    InstallChoice& game = installChoiceOf(dialog);
     SetDlgItemTextA(dialog, IDC_OPT_DIRECTORY, game.chosenDirectory);
     uint64_t freeBytes = 0;
     if (!getFreeSpace(game.chosenDirectory, freeBytes))
@@ -116,7 +111,7 @@ void changeDirectory(HWND dialog)
     char chosen[kGetPathBufferSize];
     if (!GetPath(appInstance(), dialog, start, chosen))
         return;
-    snprintf(choiceOf(dialog).chosenDirectory, kChosenDirectorySize, "%s", chosen);
+    snprintf(installChoiceOf(dialog).chosenDirectory, kChosenDirectorySize, "%s", chosen);
     refresh(dialog);
 }
 
@@ -172,10 +167,10 @@ void onCommand(HWND dialog, int id)
         changeDirectory(dialog);
         break;
     case IDC_OPT_INSTALL:
-        if (!directoryAccepted(choiceOf(dialog).chosenDirectory))
+        if (!directoryAccepted(installChoiceOf(dialog).chosenDirectory))
             break;
-        choiceOf(dialog).sizeIndex = selectedSize(dialog);
-        choiceOf(dialog).desktopIcon = IsDlgButtonChecked(dialog, IDC_OPT_DESKTOP_ICON) == BST_CHECKED;
+        installChoiceOf(dialog).sizeIndex = selectedSize(dialog);
+        installChoiceOf(dialog).desktopIcon = IsDlgButtonChecked(dialog, IDC_OPT_DESKTOP_ICON) == BST_CHECKED;
         EndDialog(dialog, 1);
         break;
     case IDCANCEL:
@@ -187,6 +182,11 @@ void onCommand(HWND dialog, int id)
 }
 
 } // namespace
+
+InstallChoice& installChoiceOf(HWND dialog)
+{
+    return *reinterpret_cast<InstallChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
 
 void formatBytes(uint64_t value, char* buffer)
 {

@@ -23,6 +23,9 @@ struct InstallChoice {
 // Writes value in decimal with "," between groups of three digits ("1,234,567").
 void formatBytes(uint64_t value, char* buffer);
 
+// The choice an open install options dialog was created with.
+InstallChoice& installChoiceOf(HWND dialog);
+
 // Dialog procedure of the install options dialog, created with an InstallChoice as its parameter;
 // it ends with 1 for Install, 0 for Cancel.
 INT_PTR CALLBACK installOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -88,7 +88,7 @@ void InstallRigTest::writeDisc(size_t sizeA, size_t sizeB, size_t sizeC)
 void InstallRigTest::expectInstallInto(const std::string& directory)
 {
     driver.expect(getText(82), [directory](HWND options) {
-        strcpy(Game::state().chosenDirectory, directory.c_str());
+        strcpy(installChoiceOf(options).chosenDirectory, directory.c_str());
         ui::press(options, IDC_OPT_INSTALL);
     });
     std::string folder = directory.substr(0, directory.size() - 1);

@@ -120,7 +120,7 @@ TEST_F(CleanExitTest, InstallPlayVideoCardAndQuitGiveEverythingBack)
         ui::press(main, IDCANCEL);
     });
     driver.expect(text(82), [target](HWND options) {
-        strcpy(Game::state().chosenDirectory, target.c_str());
+        strcpy(installChoiceOf(options).chosenDirectory, target.c_str());
         ui::press(options, IDC_OPT_INSTALL);
     });
     driver.expectBox(text(41), target, IDYES);

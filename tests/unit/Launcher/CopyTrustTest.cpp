@@ -108,7 +108,7 @@ class CopyTrustTest : public StartupTest {
             ui::press(dialog, IDCANCEL);
         });
         driver.expect(getText(82), [target](HWND options) {
-            strcpy(Game::state().chosenDirectory, target.c_str());
+            strcpy(installChoiceOf(options).chosenDirectory, target.c_str());
             ui::press(options, IDC_OPT_INSTALL);
         });
         driver.tolerate(getText(97)).tolerate(getText(12)); // the progress dialog takes input

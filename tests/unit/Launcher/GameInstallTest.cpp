@@ -149,7 +149,7 @@ class GameInstallTest : public InstallRigTest {
         driver.expect(getText(82), [target, check](HWND d) {
             if (check)
                 check(d);
-            strcpy(Game::state().chosenDirectory, target.c_str());
+            strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
             ui::press(d, IDC_OPT_INSTALL);
         });
         driver.expectBox(getText(41), installDirectory, IDYES);
@@ -168,7 +168,6 @@ TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
     });
     EXPECT_TRUE(Game::install());
     EXPECT_TRUE(IsWindowVisible(main)); // shown again after copying
-    EXPECT_EQ(Game::state().chosenDirectory, nullptr);
     EXPECT_EQ(sandbox::readFile(installDirectory + "data\\c.dat"), std::string(3000, 'c'));
     EXPECT_TRUE(sandbox::fileExists(installDirectory + "Ashkeld.exe"));
     EXPECT_EQ(sandbox::readFile(programGroup() + "readme.txt"), "hello");
@@ -215,7 +214,7 @@ TEST_F(GameInstallTest, MinimumInstallWithoutDesktopIcon)
     std::string target = installDirectory;
     CreateDirectoryA(target.c_str(), nullptr); // an existing directory needs no question
     driver.expect(getText(82), [target](HWND d) {
-        strcpy(Game::state().chosenDirectory, target.c_str());
+        strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OPT_MINIMUM, BN_CLICKED), 0);
         CheckDlgButton(d, IDC_OPT_DESKTOP_ICON, BST_UNCHECKED);
         ui::press(d, IDC_OPT_INSTALL);
@@ -249,7 +248,7 @@ TEST_F(GameInstallTest, CancelledDiscPromptAfterTheDialog)
 {
     std::string target = installDirectory;
     driver.expect(getText(82), [target](HWND d) {
-        strcpy(Game::state().chosenDirectory, target.c_str());
+        strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
         DeleteFileA(disc("install\\maximum.cfg").c_str()); // the chosen list is gone from the disc
         ui::press(d, IDC_OPT_INSTALL);
     });
@@ -337,7 +336,7 @@ TEST_F(GameInstallTest, FailedCopyLeavesTheGameNotInstalled)
 {
     std::string target = installDirectory;
     driver.expect(getText(82), [target](HWND d) {
-        strcpy(Game::state().chosenDirectory, target.c_str());
+        strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
         CreateDirectoryA(target.c_str(), nullptr);
         CreateDirectoryA((target + "data").c_str(), nullptr);
         CreateDirectoryA((target + "data\\b.dat").c_str(), nullptr); // a folder in the file's way
@@ -447,7 +446,7 @@ TEST_F(GameInstallTest, InstallOverAnEarlierInstallKeepsOneLogThatRemovesEveryth
     std::string first = sandbox::readFile(installDirectory + "install.log");
     std::string target = installDirectory;
     driver.expect(getText(82), [target](HWND d) { // the same folder again, which now exists
-        strcpy(Game::state().chosenDirectory, target.c_str());
+        strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
         ui::press(d, IDC_OPT_INSTALL);
     });
     ASSERT_TRUE(Game::install());

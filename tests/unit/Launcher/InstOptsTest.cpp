@@ -57,20 +57,18 @@ class InstallOptionsTest : public StartupTest {
         StartupTest::SetUp();
         RemoveDirectoryA("C:\\GaMeS");
         setDiskFreeSpaceFunction(fakeFreeSpace);
-        Game::State& game = Game::state();
         game.chosenDirectory = static_cast<char*>(MT_ALLOC(Game::kDirectoryBufferSize));
         game.chosenDirectory[0] = '\0';
         game.installSizes[0] = 1000;
         game.installSizes[1] = 1234567;
         game.installSizes[2] = 98765432100ull;
         game.sizeIndex = 1;
-        game.desktopIcon = false;
+        game.proposeDirectory = Game::findDefaultInstallDirectory;
     }
     void TearDown() override
     {
         setDiskFreeSpaceFunction(nullptr);
-        MT_FREE(Game::state().chosenDirectory);
-        Game::state().chosenDirectory = nullptr;
+        MT_FREE(game.chosenDirectory);
         StartupTest::TearDown();
         RemoveDirectoryA("C:\\GaMeS");
     }
@@ -78,16 +76,17 @@ class InstallOptionsTest : public StartupTest {
     INT_PTR run()
     {
         return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), nullptr,
-                               installOptionsProc, reinterpret_cast<LPARAM>(&Game::state()));
+                               installOptionsProc, reinterpret_cast<LPARAM>(&game));
     }
     static std::string caption() { return getText(82); }
     static void setDirectory(HWND dialog, const char* directory)
     {
-        strcpy(Game::state().chosenDirectory, directory);
+        strcpy(installChoiceOf(dialog).chosenDirectory, directory);
         SetDlgItemTextA(dialog, IDC_OPT_DIRECTORY, directory);
     }
 
     ui::UiDriver driver;
+    Game::State game;
 };
 
 TEST_F(InstallOptionsTest, OpensWithFullSelectedAndTheBoxTicked)
@@ -110,11 +109,11 @@ TEST_F(InstallOptionsTest, OpensWithFullSelectedAndTheBoxTicked)
         EXPECT_EQ(ui::itemText(d, IDCANCEL), getText(92));
         EXPECT_EQ(ui::itemText(d, IDC_OPT_DESKTOP_ICON), getText(89));
         EXPECT_EQ(ui::itemText(d, IDC_OPT_INSTALL_TO_LABEL), getText(86));
-        EXPECT_EQ(Game::state().optionsWindow, d);
+        EXPECT_EQ(game.optionsWindow, d);
         ui::press(d, IDCANCEL);
     });
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(Game::state().sizeIndex, 1); // Cancel keeps the earlier choice
+    EXPECT_EQ(game.sizeIndex, 1); // Cancel keeps the earlier choice
 }
 
 TEST_F(InstallOptionsTest, SizeChangeRefreshesDescriptionAndRequiredBytes)
@@ -132,8 +131,8 @@ TEST_F(InstallOptionsTest, SizeChangeRefreshesDescriptionAndRequiredBytes)
         ui::press(d, IDC_OPT_INSTALL); // an existing directory ends the dialog at once
     });
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(Game::state().sizeIndex, 1);
-    EXPECT_FALSE(Game::state().desktopIcon);
+    EXPECT_EQ(game.sizeIndex, 1);
+    EXPECT_FALSE(game.desktopIcon);
 }
 
 TEST_F(InstallOptionsTest, MissingDirectoryAsksAndNoKeepsTheDialog)
@@ -146,8 +145,8 @@ TEST_F(InstallOptionsTest, MissingDirectoryAsksAndNoKeepsTheDialog)
     driver.expect(caption(), [](HWND d) { ui::press(d, IDC_OPT_INSTALL); });
     driver.expectBox(getText(41), "C:\\Not There Yet\\", IDYES);
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(Game::state().sizeIndex, 2);
-    EXPECT_TRUE(Game::state().desktopIcon);
+    EXPECT_EQ(game.sizeIndex, 2);
+    EXPECT_TRUE(game.desktopIcon);
     EXPECT_FALSE(sandbox::fileExists("C:\\Not There Yet")); // validation creates nothing
 }
 
@@ -176,7 +175,7 @@ TEST_F(InstallOptionsTest, ChangeDirectoryTakesTheChoosersPath)
         ui::press(d, IDCANCEL);
     });
     EXPECT_EQ(run(), 0);
-    EXPECT_STREQ(Game::state().chosenDirectory, "C:\\Brightmoor\\Ashkeld\\"); // kept after Cancel
+    EXPECT_STREQ(game.chosenDirectory, "C:\\Brightmoor\\Ashkeld\\"); // kept after Cancel
 }
 
 TEST_F(InstallOptionsTest, GamesFolderAtADriveRootIsProposed)

@@ -184,20 +184,6 @@ void PrintTo(const DialogCase& dialog, std::ostream* out)
 
 class KeyboardTest : public StartupFixture<::testing::TestWithParam<DialogCase>> {
   protected:
-    void SetUp() override
-    {
-        StartupFixture::SetUp();
-        Game::State& game = Game::state();
-        game.chosenDirectory = static_cast<char*>(MT_ALLOC(Game::kDirectoryBufferSize));
-        game.chosenDirectory[0] = '\0';
-    }
-    void TearDown() override
-    {
-        MT_FREE(Game::state().chosenDirectory);
-        Game::state().chosenDirectory = nullptr;
-        StartupFixture::TearDown();
-    }
-
     // Runs the dialog and the checks on it, then closes it with Cancel.
     void withDialog(const std::function<void(HWND)>& checks)
     {
@@ -295,8 +281,13 @@ void openMain()
 
 void openOptions()
 {
+    TrackedText directory(MT_TEXT(Game::kDirectoryBufferSize));
+    Game::State choice;
+    choice.chosenDirectory = directory.get();
+    choice.chosenDirectory[0] = '\0';
+    choice.proposeDirectory = Game::findDefaultInstallDirectory;
     DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), nullptr, installOptionsProc,
-                    reinterpret_cast<LPARAM>(&Game::state()));
+                    reinterpret_cast<LPARAM>(&choice));
 }
 
 void openChooser()

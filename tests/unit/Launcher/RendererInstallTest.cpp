@@ -127,7 +127,7 @@ class RendererInstallTest : public StartupTest {
             ui::press(dialog, IDCANCEL);
         });
         driver.expect(getText(82), [target](HWND options) {
-            strcpy(Game::state().chosenDirectory, target.c_str());
+            strcpy(installChoiceOf(options).chosenDirectory, target.c_str());
             ui::press(options, IDC_OPT_INSTALL);
         });
         driver.expectBox(getText(41), installDirectory, IDYES);

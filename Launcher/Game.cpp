@@ -362,7 +362,7 @@ void removeWhatTheInstallMade()
     RegGame::setInstalled(0); // recorded already when Cancel was confirmed after the last file
 }
 
-bool installChosen(ConfigParser& gameList, ConfigParser& programList)
+bool installChosen(ConfigParser& gameList, ConfigParser& programList, DiscGl::Notes* renderers)
 {
     RegGame::setInstallDirectory(g_state.chosenDirectory);
     LogSession log(g_state.chosenDirectory);
@@ -377,8 +377,10 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
     Copied copied = copyGameFiles(gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
     if (copied == Copied::all) {
         // the copy leaves the disc roots in both paths
-        DiscGl::note(gameList, listPath.get(), g_state.chosenDirectory, RegGame::installDirectory());
-        DiscGl::note(programList, sourcePath.get(), groupPath.get(), RegGame::installDirectory());
+        if (renderers) {
+            renderers->note(gameList, listPath.get(), g_state.chosenDirectory, RegGame::installDirectory());
+            renderers->note(programList, sourcePath.get(), groupPath.get(), RegGame::installDirectory());
+        }
         return true;
     }
     removeWhatTheInstallMade();
@@ -389,7 +391,7 @@ bool installChosen(ConfigParser& gameList, ConfigParser& programList)
     return false;
 }
 
-bool runInstall()
+bool runInstall(DiscGl::Notes* renderers)
 {
     LengthCache::Session lengths; // each listed file's length is looked up once per install
     ConfigParser gameList;
@@ -399,7 +401,7 @@ bool runInstall()
         messageTextArgs(getText(22), MB_OK, "%s", getText(23));
         return false;
     }
-    return installChosen(gameList, programList);
+    return installChosen(gameList, programList, renderers);
 }
 
 } // namespace
@@ -432,11 +434,11 @@ void findDefaultInstallDirectory(char* buffer, size_t capacity)
     snprintf(buffer, capacity, "%s", RegGame::installDirectory());
 }
 
-bool install()
+bool install(DiscGl::Notes* renderers)
 {
     g_state.chosenDirectory = static_cast<char*>(MT_ALLOC(kDirectoryBufferSize));
     g_state.chosenDirectory[0] = '\0';
-    bool installed = runInstall();
+    bool installed = runInstall(renderers);
     MT_FREE(g_state.chosenDirectory);
     g_state.chosenDirectory = nullptr;
     return installed;

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace DiscGl {
+class Notes;
+}
+
 namespace Game {
 
 constexpr int kDirectoryBufferSize = kChosenDirectorySize;
@@ -16,7 +20,9 @@ using State = InstallChoice;
 
 State& state();
 
-bool install();
+// The install sequence; the renderer libraries it copies are noted in renderers when it is
+// given (the elevated copy's action).
+bool install(DiscGl::Notes* renderers = nullptr);
 void play();
 void findDefaultInstallDirectory(char* buffer, size_t capacity);
 

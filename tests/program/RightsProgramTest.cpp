@@ -88,14 +88,11 @@ DWORD processOf(HWND window)
     return id;
 }
 
-class RightsProgramTest : public ::testing::Test {
+class RightsProgramTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        loadStringTableOnce();
+        StartupTest::SetUp();
         sandbox::clearCdDrives();
     }
     void TearDown() override
@@ -104,7 +101,7 @@ class RightsProgramTest : public ::testing::Test {
         SetEnvironmentVariableA("ASHKELD_STANDIN_LOG", nullptr);
         SetEnvironmentVariableA("ASHKELD_STANDIN_EXIT", nullptr);
         sandbox::clearCdDrives();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     sandbox::CleanRegistry registry_;

@@ -8,6 +8,7 @@
 #include "RegGame.h"
 #include "Sandbox.h"
 #include "SmallGame.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -117,24 +118,8 @@ std::string shellFolder(int csidl)
     return folder;
 }
 
-class UninstallerProgramTest : public ::testing::Test {
+class UninstallerProgramTest : public StartupTest {
   protected:
-    void SetUp() override
-    {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
-        RegGame::resetToDefaults();
-    }
-    void TearDown() override
-    {
-        RegGame::releaseRecord();
-        freeStrings();
-        HwndStack::destroy();
-    }
-
     std::string confirmation(const std::string& folder) const
     {
         return std::string(getText(171)) + "\r\n\r\n" + folder + "\r\n\r\n" + getText(172);

@@ -14,6 +14,7 @@
 #include "PB.h"
 #include "RegGame.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -81,14 +82,12 @@ class BarSpy {
 };
 BarSpy* BarSpy::spy_ = nullptr;
 
-class CfgParsrCopyTest : public ::testing::Test {
+class CfgParsrCopyTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
+        StartupTest::SetUp();
         InitCommonControls();
-        HwndStack::create();
-        HwndStack::push(nullptr);
         sandbox::clearCdDrives();
         strcpy(savedRoot_, RegGame::record().sourceRoot);
         strcpy(RegGame::record().sourceRoot, disc.c_str());
@@ -99,7 +98,7 @@ class CfgParsrCopyTest : public ::testing::Test {
         PB::end();
         sandbox::clearCdDrives();
         strcpy(RegGame::record().sourceRoot, savedRoot_);
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     void load(ConfigParser& parser, const std::string& text, bool measure)

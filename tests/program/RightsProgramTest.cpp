@@ -2,8 +2,6 @@
 // install of a launcher without administrator rights done by the elevated copy it starts (under
 // Wine "runas" simply starts the program), copies that must not run, and the uninstall entry as
 // the system's list of programs uses it.
-#include "HwndStck.h"
-#include "MemTrack.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"

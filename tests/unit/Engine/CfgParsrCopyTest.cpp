@@ -5,7 +5,6 @@
 #include "CopyQueue.h"
 #include "FileXFer.h"
 #include "Handles.h"
-#include "HwndStck.h"
 #include "InstLog.h"
 #include "InstallRig.h"
 #include "LenCache.h"

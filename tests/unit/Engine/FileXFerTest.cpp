@@ -1,7 +1,6 @@
 // Copying one file, making folder chains and writing shortcuts, each in a private temp folder.
 #include "FileXFer.h"
 
-#include "HwndStck.h"
 #include "MemTrack.h"
 #include "Sandbox.h"
 #include "Startup.h"

@@ -2,7 +2,6 @@
 // the disc search over the prefix's drives and the uninstall entry.
 #include "RegGame.h"
 
-#include "HwndStck.h"
 #include "MemTrack.h"
 #include "Program.h"
 #include "Registry.h"

@@ -3,11 +3,10 @@
 // the picture.
 #include "Launcher.h"
 
-#include "AppInst.h"
+#include "AppStart.h"
 #include "ElevatedCopy.h"
 #include "HwndStck.h"
 #include "InstallRig.h"
-#include "MemTrack.h"
 #include "Misc.h"
 #include "Picture.h"
 #include "PictureCheck.h"
@@ -954,10 +953,7 @@ TEST(LauncherDeathTest, DialogThatCannotBeCreatedIsFatal)
     EXPECT_EXIT(
         {
             ui::dismissBoxesToStderr();
-            MemTrack::enable();
-            HwndStack::create();
-            HwndStack::push(nullptr);
-            setAppInstance(GetModuleHandleA("kernel32.dll")); // a module without template 101
+            AppStart start(GetModuleHandleA("kernel32.dll")); // a module without template 101
             Launcher::run();
         },
         ::testing::ExitedWithCode(3),

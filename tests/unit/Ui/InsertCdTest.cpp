@@ -3,7 +3,7 @@
 // folders; c: and z: are fixed drives.
 #include "InsertCd.h"
 
-#include "AppInst.h"
+#include "AppStart.h"
 #include "CdScan.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
@@ -413,11 +413,8 @@ TEST(InsertCdDeathTest, DialogThatCannotBeCreatedIsFatal)
     EXPECT_EXIT(
         {
             ui::dismissBoxesToStderr();
-            MemTrack::enable();
-            HwndStack::create();
-            HwndStack::push(nullptr);
+            AppStart start(GetModuleHandleA("kernel32.dll")); // a module without template 109
             sandbox::clearCdDrives();
-            setAppInstance(GetModuleHandleA("kernel32.dll")); // a module without template 109
             findOnDisc(kFile, nullptr);
         },
         ::testing::ExitedWithCode(3),

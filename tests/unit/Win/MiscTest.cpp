@@ -1,7 +1,6 @@
 // Starting programs with the exitprobe companion, the system directories and free disk space.
 #include "Misc.h"
 
-#include "HwndStck.h"
 #include "MemTrack.h"
 #include "Program.h"
 #include "Sandbox.h"

@@ -1,6 +1,5 @@
 #include "SuiteMtx.h"
 
-#include "HwndStck.h"
 #include "Startup.h"
 #include "UiDriver.h"
 

@@ -286,9 +286,9 @@ void installGame(HWND dialog)
     updateInstallState(dialog);
 }
 
-void installRoad(HWND owner, DiscGl::Notes* fromDisc)
+void installRoad(HWND owner, DiscGl::Notes* renderers)
 {
-    if (g_services.install(fromDisc) && !g_services.autoSelectRenderer(fromDisc)) {
+    if (g_services.install(renderers) && !g_services.autoSelectRenderer(renderers)) {
         messageTextArgs(getText(kNoRendererCaption), MB_OK | MB_ICONEXCLAMATION, "%s\r\n%s",
                         getText(kNoRendererFirstLine), getText(kNoRendererSecondLine));
         offerDirectXSetup(owner);

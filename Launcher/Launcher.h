@@ -18,9 +18,10 @@ void updateInstallState(HWND dialog);
 // Button actions of the dialog.
 void installGame(HWND dialog);
 // Install, renderer choice and the DirectX setup offer: what Install does with administrator
-// rights, in this process (owner: the main dialog, which a started setup hides, and no notes) or
-// in an elevated copy (no owner; the renderer choice probes the disc files noted in fromDisc).
-void installRoad(HWND owner, DiscGl::Notes* fromDisc);
+// rights, in this process (owner: the main dialog, which a started setup hides; no notes) or in
+// an elevated copy (no owner; the install notes in renderers the renderer libraries it copies, and
+// the renderer choice probes their disc files).
+void installRoad(HWND owner, DiscGl::Notes* renderers);
 void playGame(HWND dialog);
 void viewReadme(HWND dialog);
 void calibrateJoystick(HWND dialog);

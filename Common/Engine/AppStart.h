@@ -5,7 +5,8 @@
 // Owns what every run takes first: the program instance, tracked memory and the owner-window
 // stack with its empty bottom. The string table and the game record the run reads afterwards go
 // back with the stack when the owner ends, wherever the run stopped (freeing what was never taken
-// does nothing); the programs then list every tracked block still allocated.
+// does nothing), and the record writes the machine again; the programs then list every tracked
+// block still allocated.
 class AppStart {
   public:
     enum class LeakReport { atEnd, none };

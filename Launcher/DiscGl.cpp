@@ -9,16 +9,6 @@ namespace {
 constexpr const char* kPrefix = "gl_";
 constexpr const char* kSuffix = ".dll";
 
-// One noted library; the block holds both texts behind the node.
-struct Noted {
-    char* fileName;
-    char* discFile;
-    Noted* next;
-};
-
-bool g_active = false;
-Noted* g_notes = nullptr; // newest first
-
 // What "gl_*.dll" matches, letter case aside.
 bool isRendererName(const char* name)
 {
@@ -40,7 +30,47 @@ bool directlyIn(const char* targetFolder, const char* dest, const char* fileName
            _strnicmp(dest, directory + targetLength, folderLength) == 0;
 }
 
-void push(const char* fileName, const char* sourceRoot, const char* src)
+} // namespace
+
+namespace DiscGl {
+
+// One noted library; the block holds both texts behind the node.
+struct Notes::Noted {
+    char* fileName;
+    char* discFile;
+    Noted* next; // the one noted before
+};
+
+Notes::~Notes()
+{
+    while (newest_) {
+        Noted* next = newest_->next;
+        MT_FREE(newest_);
+        newest_ = next;
+    }
+}
+
+void Notes::note(const ConfigParser& list, const char* sourceRoot, const char* targetFolder,
+                 const char* installDirectory)
+{
+    for (const ConfigEntry* entry = list.head; entry; entry = entry->next) {
+        const char* slash = strrchr(entry->dest, '\\');
+        const char* fileName = slash ? slash + 1 : entry->dest;
+        if (isRendererName(fileName) && directlyIn(targetFolder, entry->dest, fileName, installDirectory))
+            push(fileName, sourceRoot, entry->src);
+    }
+}
+
+const char* Notes::discFile(const char* fileName) const
+{
+    for (const Noted* noted = newest_; noted; noted = noted->next) {
+        if (_stricmp(noted->fileName, fileName) == 0)
+            return noted->discFile;
+    }
+    return nullptr;
+}
+
+void Notes::push(const char* fileName, const char* sourceRoot, const char* src)
 {
     size_t nameSize = strlen(fileName) + 1;
     size_t discSize = strlen(sourceRoot) + strlen(src) + 1;
@@ -51,61 +81,8 @@ void push(const char* fileName, const char* sourceRoot, const char* src)
     memcpy(noted->fileName, fileName, nameSize);
     strcpy(noted->discFile, sourceRoot);
     strcat(noted->discFile, src);
-    noted->next = g_notes;
-    g_notes = noted;
-}
-
-void dropNotes()
-{
-    while (g_notes) {
-        Noted* next = g_notes->next;
-        MT_FREE(g_notes);
-        g_notes = next;
-    }
-}
-
-} // namespace
-
-namespace DiscGl {
-
-Session::Session() : outer_(!g_active)
-{
-    g_active = true;
-}
-
-Session::~Session()
-{
-    if (!outer_)
-        return;
-    dropNotes();
-    g_active = false;
-}
-
-bool active()
-{
-    return g_active;
-}
-
-void note(const ConfigParser& list, const char* sourceRoot, const char* targetFolder,
-          const char* installDirectory)
-{
-    if (!g_active)
-        return;
-    for (const ConfigEntry* entry = list.head; entry; entry = entry->next) {
-        const char* slash = strrchr(entry->dest, '\\');
-        const char* fileName = slash ? slash + 1 : entry->dest;
-        if (isRendererName(fileName) && directlyIn(targetFolder, entry->dest, fileName, installDirectory))
-            push(fileName, sourceRoot, entry->src);
-    }
-}
-
-const char* discFile(const char* fileName)
-{
-    for (const Noted* noted = g_notes; noted; noted = noted->next) {
-        if (_stricmp(noted->fileName, fileName) == 0)
-            return noted->discFile;
-    }
-    return nullptr;
+    noted->next = newest_;
+    newest_ = noted;
 }
 
 } // namespace DiscGl

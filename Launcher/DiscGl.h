@@ -6,26 +6,27 @@
 
 namespace DiscGl {
 
-// While a session lives, installs note their renderer libraries and the probe reads them from the
-// disc; at its end the notes are dropped. Sessions nest; only the outermost one drops the notes.
-class Session {
+// What the installs of one elevated action noted; dropped when it ends.
+class Notes {
   public:
-    Session();
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    Notes() = default;
+    ~Notes();
+    Notes(const Notes&) = delete;
+    Notes& operator=(const Notes&) = delete;
+
+    // Notes the entries of a list copied from sourceRoot into targetFolder whose destination is a
+    // "gl_*.dll" directly in installDirectory; a later entry of the same name replaces an earlier
+    // one, as its copy replaced the file.
+    void note(const ConfigParser& list, const char* sourceRoot, const char* targetFolder,
+              const char* installDirectory);
+    // The disc file last noted for a library's file name (letter case aside), or null.
+    const char* discFile(const char* fileName) const;
 
   private:
-    bool outer_;
-};
+    struct Noted;
+    void push(const char* fileName, const char* sourceRoot, const char* src);
 
-bool active();
-// Notes the entries of a list copied from sourceRoot into targetFolder whose destination is a
-// "gl_*.dll" directly in installDirectory; a later entry of the same name replaces an earlier
-// one, as its copy replaced the file. Nothing without a session.
-void note(const ConfigParser& list, const char* sourceRoot, const char* targetFolder,
-          const char* installDirectory);
-// The disc file last noted for a library's file name (letter case aside), or null.
-const char* discFile(const char* fileName);
+    Noted* newest_ = nullptr;
+};
 
 } // namespace DiscGl

@@ -355,7 +355,8 @@ void removeWhatTheInstallMade(const char* directory)
     RegGame::setInstalled(0); // recorded already when Cancel was confirmed after the last file
 }
 
-bool installChosen(const Game::State& choice, ConfigParser& gameList, ConfigParser& programList)
+bool installChosen(const Game::State& choice, ConfigParser& gameList, ConfigParser& programList,
+                   DiscGl::Notes* renderers)
 {
     const char* directory = choice.chosenDirectory;
     RegGame::setInstallDirectory(directory);
@@ -373,8 +374,10 @@ bool installChosen(const Game::State& choice, ConfigParser& gameList, ConfigPars
         copyGameFiles(choice, gameList, programList, listPath.get(), sourcePath.get(), groupPath.get());
     if (copied == Copied::all) {
         // the copy leaves the disc roots in both paths
-        DiscGl::note(gameList, listPath.get(), directory, RegGame::installDirectory());
-        DiscGl::note(programList, sourcePath.get(), groupPath.get(), RegGame::installDirectory());
+        if (renderers) {
+            renderers->note(gameList, listPath.get(), directory, RegGame::installDirectory());
+            renderers->note(programList, sourcePath.get(), groupPath.get(), RegGame::installDirectory());
+        }
         return true;
     }
     removeWhatTheInstallMade(directory);
@@ -385,7 +388,7 @@ bool installChosen(const Game::State& choice, ConfigParser& gameList, ConfigPars
     return false;
 }
 
-bool runInstall(Game::State& choice)
+bool runInstall(Game::State& choice, DiscGl::Notes* renderers)
 {
     LengthCache::Session lengths; // each listed file's length is looked up once per install
     ConfigParser gameList;
@@ -395,7 +398,7 @@ bool runInstall(Game::State& choice)
         messageTextArgs(getText(22), MB_OK, "%s", getText(23));
         return false;
     }
-    return installChosen(choice, gameList, programList);
+    return installChosen(choice, gameList, programList, renderers);
 }
 
 } // namespace
@@ -423,14 +426,14 @@ void findDefaultInstallDirectory(char* buffer, size_t capacity)
     snprintf(buffer, capacity, "%s", RegGame::installDirectory());
 }
 
-bool install()
+bool install(DiscGl::Notes* renderers)
 {
     TrackedText directory(MT_TEXT(kDirectoryBufferSize));
     State choice;
     choice.chosenDirectory = directory.get();
     choice.chosenDirectory[0] = '\0';
     choice.proposeDirectory = findDefaultInstallDirectory;
-    return runInstall(choice);
+    return runInstall(choice, renderers);
 }
 
 void play()

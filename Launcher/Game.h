@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace DiscGl {
+class Notes;
+}
+
 namespace Game {
 
 constexpr int kDirectoryBufferSize = kChosenDirectorySize;
@@ -15,7 +19,9 @@ constexpr int kSizeCount = kInstallSizeCount;
 // own time (installChoiceOf reaches it from the open dialog).
 using State = InstallChoice;
 
-bool install();
+// The install sequence; the renderer libraries it copies are noted in renderers when it is
+// given (the elevated copy's action).
+bool install(DiscGl::Notes* renderers = nullptr);
 void play();
 void findDefaultInstallDirectory(char* buffer, size_t capacity);
 

@@ -13,20 +13,22 @@
 
 namespace {
 
-// The file a library of the install directory is probed from: the library itself, or in the
-// elevated copy the disc file the install copied to it (none for a file the install did not put
-// there).
-const char* probedFile(const char* installedPath, const char* fileName)
-{
-    return DiscGl::active() ? DiscGl::discFile(fileName) : installedPath;
-}
-
-// Where the probe of one directory puts what it finds.
+// Where the probe of one directory puts what it finds, and the disc files it probes instead
+// (the elevated copy's; null elsewhere).
 struct Listing {
     RendererList& list;
     RendererListed listed;
     void* context;
+    const DiscGl::Notes* fromDisc;
 };
+
+// The file a library of the install directory is probed from: the library itself, or in the
+// elevated copy the disc file the install copied to it (none for a file the install did not put
+// there).
+const char* probedFile(const char* installedPath, const char* fileName, const Listing& listing)
+{
+    return listing.fromDisc ? listing.fromDisc->discFile(fileName) : installedPath;
+}
 
 // Probes one matched file; path holds the install directory and has room for kFileNameRoom
 // more characters after it.
@@ -36,7 +38,7 @@ void listLibrary(char* path, size_t directoryLength, const char* fileName, const
     if (nameLength > static_cast<size_t>(Video::kFileNameRoom))
         return;
     memcpy(path + directoryLength, fileName, nameLength + 1);
-    const char* library = probedFile(path, fileName);
+    const char* library = probedFile(path, fileName, listing);
     char* description = nullptr;
     int32_t majorVersion = 0;
     int32_t minorVersion = 0;
@@ -75,7 +77,8 @@ void RendererList::clear()
     }
 }
 
-void enumerateRenderers(RendererList& list, RendererListed listed, void* context)
+void enumerateRenderers(RendererList& list, RendererListed listed, void* context,
+                        const DiscGl::Notes* fromDisc)
 {
     list.clear();
     const char* directory = RegGame::installDirectory();
@@ -87,7 +90,7 @@ void enumerateRenderers(RendererList& list, RendererListed listed, void* context
     FindHandle search(FindFirstFileA(path.get(), &found));
     if (!search.valid())
         return;
-    const Listing listing{list, listed, context};
+    const Listing listing{list, listed, context, fromDisc};
     do
         listLibrary(path.get(), directoryLength, found.cFileName, listing);
     while (FindNextFileA(search.get(), &found));

@@ -4,6 +4,10 @@
 #pragma once
 #include <cstdint>
 
+namespace DiscGl {
+class Notes;
+}
+
 // One usable renderer library, allocated through the memory tracker.
 struct RendererEntry {
     char* description; // owned copy of the library's text
@@ -46,8 +50,10 @@ constexpr int kFileNameRoom = 63;
 using RendererListed = void (*)(const RendererEntry& entry, void* context);
 
 // Clears the list, then probes every library of the install directory and lists the usable ones,
-// newest first.
-void enumerateRenderers(RendererList& list, RendererListed listed = nullptr, void* context = nullptr);
+// newest first. With fromDisc (the elevated copy), each library is probed from the disc file its
+// install noted, and one it did not note is passed over.
+void enumerateRenderers(RendererList& list, RendererListed listed = nullptr, void* context = nullptr,
+                        const DiscGl::Notes* fromDisc = nullptr);
 // The entry of highest priority; of equal ones, the library found last. Null for an empty list.
 const RendererEntry* pickBest(const RendererList& list);
 // Records the entry's card in the game record.

@@ -280,15 +280,15 @@ void updateInstallState(HWND dialog)
 void installGame(HWND dialog)
 {
     if (Elevation::tokenElevated())
-        installRoad(dialog);
+        installRoad(dialog, nullptr);
     else
         Action::askElevatedCopy(Action::Request(), dialog);
     updateInstallState(dialog);
 }
 
-void installRoad(HWND owner)
+void installRoad(HWND owner, DiscGl::Notes* renderers)
 {
-    if (g_services.install() && !g_services.autoSelectRenderer()) {
+    if (g_services.install(renderers) && !g_services.autoSelectRenderer(renderers)) {
         messageTextArgs(getText(kNoRendererCaption), MB_OK | MB_ICONEXCLAMATION, "%s\r\n%s",
                         getText(kNoRendererFirstLine), getText(kNoRendererSecondLine));
         offerDirectXSetup(owner);

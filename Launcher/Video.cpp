@@ -142,10 +142,10 @@ void onCommand(VideoCardChoice& choice, int id)
 
 } // namespace
 
-bool autoSelectRenderer()
+bool autoSelectRenderer(const DiscGl::Notes* fromDisc)
 {
     RendererList renderers;
-    enumerateRenderers(renderers);
+    enumerateRenderers(renderers, nullptr, nullptr, fromDisc);
     const RendererEntry* best = pickBest(renderers);
     if (best) {
         applyRenderer(best);

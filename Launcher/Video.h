@@ -20,8 +20,8 @@ struct VideoCardChoice {
     RendererList renderers; // what its box lists
 };
 
-// True when a usable renderer was found and recorded.
-bool autoSelectRenderer();
+// True when a usable renderer was found and recorded; fromDisc as for enumerateRenderers.
+bool autoSelectRenderer(const DiscGl::Notes* fromDisc = nullptr);
 
 // Runs the Video Card Selection dialog.
 void selectVideoCard();

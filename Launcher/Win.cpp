@@ -1,12 +1,11 @@
 #include "Win.h"
 
 #include "Action.h"
-#include "AppInst.h"
+#include "AppStart.h"
 #include "DiscGl.h"
 #include "Elevate.h"
 #include "GameFiles.h"
 #include "Handles.h"
-#include "HwndStck.h"
 #include "InsertCd.h"
 #include "Launcher.h"
 #include "MemTrack.h"
@@ -25,8 +24,6 @@
 namespace {
 
 constexpr int kBadRequestExitCode = 2;
-
-HeldMutex g_launcherMutex;
 
 // With on, the disc search reads only a trusted root (the elevated copy's) for as long as this
 // lives; the earlier setting comes back at its end.
@@ -51,36 +48,23 @@ char* uninstallerPath()
     return path;
 }
 
-// Every path that returns frees what start-up took (freeing what was never taken does nothing),
-// then lists any block still allocated.
-int shutDown()
-{
-    RegGame::keepChangesInMemory(false);
-    RegGame::releaseRecord();
-    freeStrings();
-    HwndStack::pop();
-    HwndStack::destroy();
-    MemTrack::report();
-    return 0;
-}
-
 // A copy started for one action does it and ends; its parent shows the outcome.
-int runAction(const Action::Request& request)
+int runAction(const Action::Request& request, HeldMutex& guard)
 {
     if (request.drive)
         RegGame::setSourceDrive(request.drive);
     doAction(request);
-    releaseLauncherGuard();
-    return shutDown();
+    guard.reset();
+    return 0;
 }
 
-int runLauncher(const char* commandLine)
+int runLauncher(const char* commandLine, HeldMutex& guard)
 {
     applyCommandLineDrive(commandLine);
 
     bool uninstallRequested = Launcher::run();
     char* uninstaller = uninstallerPath();
-    releaseLauncherGuard();
+    guard.reset();
 
     if (uninstallRequested) {
         startUninstaller(uninstaller);
@@ -88,20 +72,20 @@ int runLauncher(const char* commandLine)
     }
 
     MT_FREE(uninstaller);
-    return shutDown();
+    return 0;
 }
 
 } // namespace
 
-bool takeLauncherGuard(const Action::Request* request)
+bool takeLauncherGuard(const Action::Request* request, HeldMutex& guard)
 {
     if (request && request->parent != GetCurrentProcessId() && Elevation::runsThisProgram(request->parent)) {
         const int others[] = {kDirectXInstallerMutexIndex, kLauncherMutexIndex};
         return !suiteProgramRuns(others, 2);
     }
     const int excluded[] = {kDirectXInstallerMutexIndex};
-    g_launcherMutex.reset(lockProgramMutex(kLauncherMutexIndex, excluded, 1, false));
-    return g_launcherMutex.get() != nullptr;
+    guard.reset(lockProgramMutex(kLauncherMutexIndex, excluded, 1, false));
+    return guard.get() != nullptr;
 }
 
 void doAction(const Action::Request& request)
@@ -112,8 +96,8 @@ void doAction(const Action::Request& request)
     }
     InitCommonControls(); // the progress bar of the install
     DiscOnlyScope discOnly;
-    DiscGl::Session renderersFromDisc;
-    Launcher::installRoad(nullptr);
+    DiscGl::Notes renderersFromDisc;
+    Launcher::installRoad(nullptr, &renderersFromDisc);
 }
 
 // The uninstaller asks for administrator rights by its manifest. A launcher that has them starts
@@ -134,11 +118,6 @@ void startUninstaller(const char* path)
         messageTextArgs("(MISC (2)) Cannot execute file:", MB_OK, "%s, %d", path, static_cast<int>(error));
 }
 
-void releaseLauncherGuard()
-{
-    g_launcherMutex.reset();
-}
-
 void applyCommandLineDrive(const char* commandLine)
 {
     if (commandLine && PathName::isDriveLetter(commandLine[0]))
@@ -147,10 +126,8 @@ void applyCommandLineDrive(const char* commandLine)
 
 int launcherMain(HINSTANCE instance, const char* commandLine)
 {
-    setAppInstance(instance);
-    MemTrack::enable();
-    HwndStack::create();
-    HwndStack::push(nullptr);
+    // Every way this returns gives back what start-up took, then lists any block still allocated.
+    AppStart start(instance);
     Elevation::applyTestVariable();
 
     // A command line naming an action, however wrongly, makes this the elevated copy: it reads
@@ -162,17 +139,16 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     RegGame::keepChangesInMemory(!asCopy && !Elevation::tokenElevated());
     DiscOnlyScope discOnly(asCopy);
     if (!(asCopy ? loadStringsBesideProgram(InsertCd::askForDisc) : loadStrings(InsertCd::askForDisc)))
-        return shutDown();
+        return 0;
 
     RegGame::resetToDefaults();
     RegGame::load();
 
-    if (parsed == Action::Parsed::malformed) {
-        shutDown();
+    if (parsed == Action::Parsed::malformed)
         return kBadRequestExitCode;
-    }
     bool forAction = parsed == Action::Parsed::request;
-    if (!takeLauncherGuard(forAction ? &request : nullptr))
-        return shutDown();
-    return forAction ? runAction(request) : runLauncher(commandLine);
+    HeldMutex guard;
+    if (!takeLauncherGuard(forAction ? &request : nullptr, guard))
+        return 0;
+    return forAction ? runAction(request, guard) : runLauncher(commandLine, guard);
 }

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the launcher.
 #pragma once
 #include "Action.h"
+#include "Handles.h"
 
 #include <windows.h>
 
@@ -13,15 +14,16 @@ int launcherMain(HINSTANCE instance, const char* commandLine);
 // source root for this run; the rest of the command line is ignored.
 void applyCommandLineDrive(const char* commandLine);
 
-// The suite guard. A launcher holds its own mutex; a copy started for an action by a launcher that
-// is alive and the same program file leaves that launcher's mutex to it and only makes sure no
-// other program of the suite runs. False when the launcher must not run.
-bool takeLauncherGuard(const Action::Request* request);
-void releaseLauncherGuard();
+// The suite guard. A launcher takes its own mutex into guard, which holds it until the run lets
+// it go; a copy started for an action by a launcher that is alive and the same program file leaves
+// that launcher's mutex to it, takes none and only makes sure no other program of the suite runs.
+// False when the launcher must not run.
+bool takeLauncherGuard(const Action::Request* request, HeldMutex& guard);
 
 // Does the action this elevated copy was started for; the source drive is applied already. An
 // install reads the disc only from a root it trusts (RegGame::setDiscOnly), and its renderer
-// choice probes the disc files it copied, never the libraries of the install directory (DiscGl).
+// choice probes the disc files it copied, never the libraries of the install directory: the notes
+// of those files (DiscGl) live as long as the action.
 void doAction(const Action::Request& request);
 
 // Starts the uninstaller from the install directory, without arguments, not waited for: directly

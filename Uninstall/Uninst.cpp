@@ -1,6 +1,7 @@
 #include "Uninst.h"
 
 #include "AppInst.h"
+#include "AppStart.h"
 #include "FileIo.h"
 #include "Handles.h"
 #include "HwndStck.h"
@@ -176,10 +177,7 @@ int removeLoadedGame(const char* folder, Uninstall::Mode mode)
 {
     leaveFolder();
     RegGame::resetToDefaults();
-    int result = Uninstall::removeGame(folder, mode);
-    RegGame::releaseRecord();
-    freeStrings();
-    return result;
+    return Uninstall::removeGame(folder, mode);
 }
 
 // The removal by this process, once it has its strings.
@@ -272,11 +270,8 @@ int programMain(HINSTANCE instance, const char* commandLine)
     const char* named = commandLine;
     Mode mode = takeQuietSwitch(commandLine, &named) ? Mode::quiet : Mode::asking;
     showFatalBox(mode == Mode::asking);
-    setAppInstance(instance);
-    MemTrack::enable();
+    AppStart start(instance); // gives back the strings, the record and the stack, then reports leaks
     InitCommonControls();
-    HwndStack::create();
-    HwndStack::push(nullptr);
     char folder[MAX_PATH];
     if (!folderFromCommandLine(named, folder, sizeof folder))
         fatalError("(UNIN (1)) Uninstall::programMain !folder too long '%.200s'", named);
@@ -284,9 +279,6 @@ int programMain(HINSTANCE instance, const char* commandLine)
     if (!SelfCopy::runsFrom(folder) || !SelfCopy::handOver(folder, mode == Mode::quiet ? kQuietSwitch : ""))
         result = removeHere(folder, mode);
     SelfCopy::deleteLaterWhenInTemp();
-    HwndStack::pop();
-    HwndStack::destroy();
-    MemTrack::report();
     return result;
 }
 

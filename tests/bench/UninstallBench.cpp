@@ -5,10 +5,9 @@
 // same removal without dialogs (removeInstalledItems). The sides take turns at going first; the
 // ratio of the best times and the median of the per-round ratios are printed (target at most
 // 1.10). Every file is written below the temp folder and removed at the end.
+#include "AppStart.h"
 #include "BenchClock.h"
-#include "HwndStck.h"
 #include "InstLog.h"
-#include "MemTrack.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Removal.h"
@@ -127,10 +126,8 @@ double removalAlone(const std::string& game)
 
 int main()
 {
-    MemTrack::enable();
+    AppStart start(GetModuleHandleA(nullptr), AppStart::LeakReport::none);
     InitCommonControls();
-    HwndStack::create();
-    HwndStack::push(nullptr);
     readStringsFile(ui::buildPath("install.iff").c_str());
     RegGame::resetToDefaults();
     char temp[MAX_PATH];
@@ -173,8 +170,5 @@ int main()
                files, kFolders, best[0], best[1], best[1] / best[0], ratios[ratios.size() / 2], best[2]);
     }
     sandbox::removeTree(folder);
-    RegGame::releaseRecord();
-    freeStrings();
-    HwndStack::destroy();
     return made ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // Ends in the fatal report the way the command line asks, so tests can watch it from outside.
+#include "AppStart.h"
 #include "FileIo.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
@@ -8,11 +9,9 @@
 #include <cstring>
 #include <string>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    MemTrack::enable();
-    HwndStack::create();
-    HwndStack::push(nullptr);
+    AppStart start(instance);
     if (strcmp(commandLine, "null") == 0)
         fatalError(nullptr);
     if (strcmp(commandLine, "long") == 0)

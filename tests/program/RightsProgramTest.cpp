@@ -2,8 +2,6 @@
 // install of a launcher without administrator rights done by the elevated copy it starts (under
 // Wine "runas" simply starts the program), copies that must not run, and the uninstall entry as
 // the system's list of programs uses it.
-#include "HwndStck.h"
-#include "MemTrack.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"
@@ -88,14 +86,11 @@ DWORD processOf(HWND window)
     return id;
 }
 
-class RightsProgramTest : public ::testing::Test {
+class RightsProgramTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        loadStringTableOnce();
+        StartupTest::SetUp();
         sandbox::clearCdDrives();
     }
     void TearDown() override
@@ -104,7 +99,7 @@ class RightsProgramTest : public ::testing::Test {
         SetEnvironmentVariableA("ASHKELD_STANDIN_LOG", nullptr);
         SetEnvironmentVariableA("ASHKELD_STANDIN_EXIT", nullptr);
         sandbox::clearCdDrives();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     sandbox::CleanRegistry registry_;

@@ -2,12 +2,11 @@
 // from the game folder, a file held open by another process, an install killed while copying, and
 // what a log the player could write cannot make it remove: a folder behind a link in the player's
 // own program group, the game's keys and a folder above from a log in another folder.
-#include "HwndStck.h"
-#include "MemTrack.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"
 #include "SmallGame.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -117,24 +116,8 @@ std::string shellFolder(int csidl)
     return folder;
 }
 
-class UninstallerProgramTest : public ::testing::Test {
+class UninstallerProgramTest : public StartupTest {
   protected:
-    void SetUp() override
-    {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        SetCurrentDirectoryA(ui::buildPath("").c_str());
-        ASSERT_TRUE(loadStrings());
-        RegGame::resetToDefaults();
-    }
-    void TearDown() override
-    {
-        RegGame::releaseRecord();
-        freeStrings();
-        HwndStack::destroy();
-    }
-
     std::string confirmation(const std::string& folder) const
     {
         return std::string(getText(171)) + "\r\n\r\n" + folder + "\r\n\r\n" + getText(172);

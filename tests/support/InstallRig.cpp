@@ -8,7 +8,6 @@
 #include "PB.h"
 #include "Program.h"
 #include "RegGame.h"
-#include "Startup.h"
 #include "Translate.h"
 #include "resource.h"
 
@@ -50,7 +49,7 @@ bool copyAll(ConfigParser& list, const char* sourceRoot, const char* targetFolde
 
 void InstallRigTest::SetUp()
 {
-    startLikeTheLauncher();
+    StartupTest::SetUp();
     InitCommonControls();
     sandbox::clearCdDrives();
     shellRoot() = dir.path();
@@ -68,7 +67,7 @@ void InstallRigTest::TearDown()
     HwndStack::pop();
     DestroyWindow(main);
     sandbox::clearCdDrives();
-    shutDownLikeTheLauncher();
+    StartupTest::TearDown();
 }
 
 void InstallRigTest::writeDisc(size_t sizeA, size_t sizeB, size_t sizeC)

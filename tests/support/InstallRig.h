@@ -3,6 +3,7 @@
 // record, and a small game disc on CD-ROM drive m: whose game program is the exit probe.
 #pragma once
 #include "Sandbox.h"
+#include "Startup.h"
 #include "UiDriver.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ class ConfigParser;
 // heard, files counted on from *counter (when not null).
 bool copyAll(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int* counter);
 
-class InstallRigTest : public ::testing::Test {
+class InstallRigTest : public StartupTest {
   protected:
     void SetUp() override;
     void TearDown() override;

@@ -1,20 +1,13 @@
 #include "Startup.h"
 
-#include "AppInst.h"
-#include "HwndStck.h"
-#include "MemTrack.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Translate.h"
 
 #include <windows.h>
 
-void startLikeTheLauncher()
+void loadLikeTheLauncher()
 {
-    MemTrack::enable();
-    setAppInstance(GetModuleHandleA(nullptr));
-    HwndStack::create();
-    HwndStack::push(nullptr);
     SetCurrentDirectoryA(ui::buildPath("").c_str());
     ASSERT_TRUE(loadStrings());
     RegGame::resetToDefaults();
@@ -31,12 +24,4 @@ void loadStringTableOnce()
         SetCurrentDirectoryA(build.c_str());
         loadStrings();
     }
-}
-
-void shutDownLikeTheLauncher()
-{
-    RegGame::keepChangesInMemory(false);
-    RegGame::releaseRecord();
-    freeStrings();
-    HwndStack::destroy();
 }

@@ -5,7 +5,6 @@
 #include "CopyQueue.h"
 #include "FileXFer.h"
 #include "Handles.h"
-#include "HwndStck.h"
 #include "InstLog.h"
 #include "InstallRig.h"
 #include "LenCache.h"
@@ -14,6 +13,7 @@
 #include "PB.h"
 #include "RegGame.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
@@ -81,14 +81,12 @@ class BarSpy {
 };
 BarSpy* BarSpy::spy_ = nullptr;
 
-class CfgParsrCopyTest : public ::testing::Test {
+class CfgParsrCopyTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
+        StartupTest::SetUp();
         InitCommonControls();
-        HwndStack::create();
-        HwndStack::push(nullptr);
         sandbox::clearCdDrives();
         strcpy(savedRoot_, RegGame::record().sourceRoot);
         strcpy(RegGame::record().sourceRoot, disc.c_str());
@@ -99,7 +97,7 @@ class CfgParsrCopyTest : public ::testing::Test {
         PB::end();
         sandbox::clearCdDrives();
         strcpy(RegGame::record().sourceRoot, savedRoot_);
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     void load(ConfigParser& parser, const std::string& text, bool measure)

@@ -1,12 +1,12 @@
 // Copying one file, making folder chains and writing shortcuts, each in a private temp folder.
 #include "FileXFer.h"
 
-#include "HwndStck.h"
 #include "MemTrack.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
-#include "XferMsg.h"
 #include "UiDriver.h"
+#include "XferMsg.h"
 
 #include <objidl.h>
 #include <shlobj.h>
@@ -19,16 +19,8 @@
 
 namespace {
 
-class FileXFerTest : public ::testing::Test {
+class FileXFerTest : public StartupTest {
   protected:
-    void SetUp() override
-    {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-    }
-    void TearDown() override { HwndStack::destroy(); }
-
     bool readOnly(const std::string& path) const
     {
         return GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY;

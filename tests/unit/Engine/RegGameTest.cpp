@@ -2,7 +2,6 @@
 // the disc search over the prefix's drives and the uninstall entry.
 #include "RegGame.h"
 
-#include "HwndStck.h"
 #include "MemTrack.h"
 #include "Program.h"
 #include "Registry.h"
@@ -143,24 +142,19 @@ std::vector<std::string> fields()
             std::to_string(r.videoCardMinorVersion)};
 }
 
-class RegGameTest : public ::testing::Test {
+class RegGameTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        loadStringTableOnce();
-        HwndStack::create();
-        HwndStack::push(nullptr);
+        StartupTest::SetUp();
         sandbox::clearCdDrives();
-        RegGame::resetToDefaults();
         RegGame::setInstallSize(0);
     }
     void TearDown() override
     {
         setRegSetValueFunction(nullptr);
-        RegGame::releaseRecord();
         sandbox::clearCdDrives();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     // A complete record of an installation into the sandbox folder, held in memory.

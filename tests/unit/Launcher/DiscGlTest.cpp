@@ -36,27 +36,19 @@ TEST_F(DiscGlTest, NotesOnlyRendererLibrariesCopiedStraightIntoTheInstallDirecto
     ConfigParser programs;
     load(programs, "menu\\gl_7.dll \"\"\r\n");
     unsigned before = MemTrack::liveBytes();
-    DiscGl::note(game, "m:\\", folder, folder); // no session: nothing
-    EXPECT_EQ(DiscGl::discFile("gl_2.dll"), nullptr);
     {
-        DiscGl::Session session;
-        DiscGl::note(game, "m:\\", folder, folder);
-        DiscGl::note(programs, "M:\\", "C:\\Menu\\", folder);              // the program group elsewhere
-        EXPECT_STREQ(DiscGl::discFile("gl_2.dll"), "m:\\newer\\gl_2.dll"); // the later copy's
-        EXPECT_STREQ(DiscGl::discFile("gl_3.dll"), "m:\\game\\GL_3.DLL");
+        DiscGl::Notes notes;
+        EXPECT_EQ(notes.discFile("gl_2.dll"), nullptr); // nothing noted yet
+        notes.note(game, "m:\\", folder, folder);
+        notes.note(programs, "M:\\", "C:\\Menu\\", folder);              // the program group elsewhere
+        EXPECT_STREQ(notes.discFile("gl_2.dll"), "m:\\newer\\gl_2.dll"); // the later copy's
+        EXPECT_STREQ(notes.discFile("gl_3.dll"), "m:\\game\\GL_3.DLL");
         for (const char* name : {"gl_4.dll", "gl_5.txt", "xgl_6.dll", "gl_7.dll"})
-            EXPECT_EQ(DiscGl::discFile(name), nullptr) << name;
-        DiscGl::note(programs, "M:\\", "c:\\games\\ASHKELD\\", folder); // a group that is the folder
-        EXPECT_STREQ(DiscGl::discFile("gl_7.dll"), "M:\\menu\\gl_7.dll");
-        {
-            DiscGl::Session inner; // an inner session leaves the notes to the outer one
-        }
-        EXPECT_TRUE(DiscGl::active());
-        EXPECT_NE(DiscGl::discFile("gl_7.dll"), nullptr);
+            EXPECT_EQ(notes.discFile(name), nullptr) << name;
+        notes.note(programs, "M:\\", "c:\\games\\ASHKELD\\", folder); // a group that is the folder
+        EXPECT_STREQ(notes.discFile("gl_7.dll"), "M:\\menu\\gl_7.dll");
     }
-    EXPECT_FALSE(DiscGl::active());
-    EXPECT_EQ(DiscGl::discFile("gl_2.dll"), nullptr);
-    EXPECT_EQ(MemTrack::liveBytes(), before);
+    EXPECT_EQ(MemTrack::liveBytes(), before); // the notes went with their action
 }
 
 } // namespace

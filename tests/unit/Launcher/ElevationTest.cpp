@@ -183,19 +183,19 @@ class CopyGuardTest : public ::testing::Test {
     }
     void TearDown() override
     {
-        releaseLauncherGuard();
         ReleaseMutex(parentMutex_);
         CloseHandle(parentMutex_);
     }
 
-    static bool guardFor(DWORD parent)
+    bool guardFor(DWORD parent)
     {
         Action::Request request;
         request.parent = parent;
-        return takeLauncherGuard(&request);
+        return takeLauncherGuard(&request, guard_);
     }
 
     HANDLE parentMutex_ = nullptr;
+    HeldMutex guard_;
 };
 
 TEST_F(CopyGuardTest, CopyRunsBesideItsParentLauncherOnly)
@@ -207,11 +207,11 @@ TEST_F(CopyGuardTest, CopyRunsBesideItsParentLauncherOnly)
 
     EXPECT_TRUE(Elevation::runsThisProgram(sameProgram.id()));
     EXPECT_FALSE(Elevation::runsThisProgram(otherProgram.id()));
-    EXPECT_TRUE(guardFor(sameProgram.id())); // the parent's mutex does not refuse its copy
-    releaseLauncherGuard();
-    EXPECT_FALSE(guardFor(otherProgram.id()));     // a parent that is another program does
-    EXPECT_FALSE(guardFor(GetCurrentProcessId())); // a copy naming itself is no copy
-    EXPECT_FALSE(takeLauncherGuard(nullptr));      // nor is a launcher of the player's
+    EXPECT_TRUE(guardFor(sameProgram.id()));          // the parent's mutex does not refuse its copy
+    EXPECT_EQ(guard_.get(), nullptr);                 // and the copy takes none of its own
+    EXPECT_FALSE(guardFor(otherProgram.id()));        // a parent that is another program does
+    EXPECT_FALSE(guardFor(GetCurrentProcessId()));    // a copy naming itself is no copy
+    EXPECT_FALSE(takeLauncherGuard(nullptr, guard_)); // nor is a launcher of the player's
 
     DWORD ended = sameProgram.id();
     sameProgram.end();

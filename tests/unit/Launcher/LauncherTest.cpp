@@ -3,11 +3,10 @@
 // the picture.
 #include "Launcher.h"
 
-#include "AppInst.h"
+#include "AppStart.h"
 #include "ElevatedCopy.h"
 #include "HwndStck.h"
 #include "InstallRig.h"
-#include "MemTrack.h"
 #include "Misc.h"
 #include "Picture.h"
 #include "PictureCheck.h"
@@ -58,7 +57,7 @@ struct Calls {
 };
 Calls g_calls;
 
-bool fakeInstall()
+bool fakeInstall(DiscGl::Notes*)
 {
     ++g_calls.install;
     if (g_calls.onInstall)
@@ -71,7 +70,7 @@ void fakePlay()
     if (g_calls.onPlay)
         g_calls.onPlay();
 }
-bool fakeAutoSelect()
+bool fakeAutoSelect(const DiscGl::Notes*)
 {
     ++g_calls.autoSelect;
     return g_calls.rendererFound;
@@ -144,17 +143,12 @@ std::string lower(std::string text)
     return text;
 }
 
-class LauncherTest : public ::testing::Test {
+class LauncherTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        setAppInstance(GetModuleHandleA(nullptr));
-        HwndStack::create();
-        HwndStack::push(nullptr);
-        loadStringTableOnce();
+        StartupTest::SetUp();
         GetCurrentDirectoryA(sizeof directory_, directory_);
-        RegGame::resetToDefaults();
         sandbox::clearCdDrives();
         g_calls = Calls();
         useFakes();
@@ -166,10 +160,8 @@ class LauncherTest : public ::testing::Test {
         SetEnvironmentVariableA(kExitVariable, nullptr);
         SetCurrentDirectoryA(directory_);
         Launcher::resetServices();
-        RegGame::keepChangesInMemory(false);
-        RegGame::resetToDefaults();
         sandbox::clearCdDrives();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     // A saved record of an installation in the sandbox folder, with or without the game program.
@@ -568,13 +560,12 @@ class LauncherInstallTest : public InstallRigTest {
     void SetUp() override
     {
         InstallRigTest::SetUp();
-        setAppInstance(GetModuleHandleA(nullptr));
         writeDisc(1000, 2000, 3000);
         ASSERT_TRUE(
             CopyFileA(ui::buildPath("Companions/OGLsetup.exe").c_str(), disc("OGLsetup.exe").c_str(), FALSE));
         SetEnvironmentVariableA(kLogVariable, log_.c_str());
         SetEnvironmentVariableA(kExitVariable, "0");
-        Launcher::services().autoSelectRenderer = [] { return true; };
+        Launcher::services().autoSelectRenderer = [](const DiscGl::Notes*) { return true; };
         SetCurrentDirectoryA(disc("").c_str());
     }
     void TearDown() override
@@ -962,10 +953,7 @@ TEST(LauncherDeathTest, DialogThatCannotBeCreatedIsFatal)
     EXPECT_EXIT(
         {
             ui::dismissBoxesToStderr();
-            MemTrack::enable();
-            HwndStack::create();
-            HwndStack::push(nullptr);
-            setAppInstance(GetModuleHandleA("kernel32.dll")); // a module without template 101
+            AppStart start(GetModuleHandleA("kernel32.dll")); // a module without template 101
             Launcher::run();
         },
         ::testing::ExitedWithCode(3),

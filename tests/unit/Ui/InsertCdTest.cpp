@@ -3,7 +3,7 @@
 // folders; c: and z: are fixed drives.
 #include "InsertCd.h"
 
-#include "AppInst.h"
+#include "AppStart.h"
 #include "CdScan.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
@@ -11,6 +11,7 @@
 #include "PictureCheck.h"
 #include "RegGame.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "UiDriver.h"
 #include "resource.h"
 
@@ -38,23 +39,18 @@ std::string cdFile(int index)
     return sandbox::cdRoot(index) + kFile;
 }
 
-class InsertCdTest : public ::testing::Test {
+class InsertCdTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        setAppInstance(GetModuleHandleA(nullptr));
-        HwndStack::create();
-        HwndStack::push(nullptr);
+        StartupTest::SetUp();
         sandbox::clearCdDrives();
-        RegGame::resetToDefaults();
     }
     void TearDown() override
     {
         CdScan::setDriveTypeFunction(nullptr);
         sandbox::clearCdDrives();
-        RegGame::releaseRecord();
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     char out[RegGame::kSourcePathSize] = "stale";
@@ -417,11 +413,8 @@ TEST(InsertCdDeathTest, DialogThatCannotBeCreatedIsFatal)
     EXPECT_EXIT(
         {
             ui::dismissBoxesToStderr();
-            MemTrack::enable();
-            HwndStack::create();
-            HwndStack::push(nullptr);
+            AppStart start(GetModuleHandleA("kernel32.dll")); // a module without template 109
             sandbox::clearCdDrives();
-            setAppInstance(GetModuleHandleA("kernel32.dll")); // a module without template 109
             findOnDisc(kFile, nullptr);
         },
         ::testing::ExitedWithCode(3),

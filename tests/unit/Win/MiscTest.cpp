@@ -1,10 +1,10 @@
 // Starting programs with the exitprobe companion, the system directories and free disk space.
 #include "Misc.h"
 
-#include "HwndStck.h"
 #include "MemTrack.h"
 #include "Program.h"
 #include "Sandbox.h"
+#include "Startup.h"
 #include "Translate.h"
 #include "UiDriver.h"
 
@@ -34,13 +34,11 @@ std::string windowsDirectory()
     return text;
 }
 
-class ExecuteTest : public ::testing::Test {
+class ExecuteTest : public StartupTest {
   protected:
     void SetUp() override
     {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
+        StartupTest::SetUp();
         probe = dir.file("run dir\\exitprobe.exe");
         sandbox::writeFile(dir.file("run dir\\placeholder"), "");
         ASSERT_TRUE(CopyFileA(ui::buildPath("Companions/exitprobe.exe").c_str(), probe.c_str(), FALSE));
@@ -50,7 +48,7 @@ class ExecuteTest : public ::testing::Test {
     void TearDown() override
     {
         DestroyWindow(host);
-        HwndStack::destroy();
+        StartupTest::TearDown();
     }
 
     // The probe's log once it has been written: command line, current directory, host state.

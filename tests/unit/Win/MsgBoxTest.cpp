@@ -1,7 +1,7 @@
 #include "MsgBox.h"
 
 #include "HwndStck.h"
-#include "MemTrack.h"
+#include "Startup.h"
 #include "UiDriver.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +10,7 @@
 
 namespace {
 
-class MsgBoxTest : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-    }
-    void TearDown() override { HwndStack::destroy(); }
-};
+class MsgBoxTest : public StartupTest {};
 
 HWND makePopup(int width, int height)
 {

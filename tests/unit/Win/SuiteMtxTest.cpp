@@ -1,7 +1,6 @@
 #include "SuiteMtx.h"
 
-#include "HwndStck.h"
-#include "MemTrack.h"
+#include "Startup.h"
 #include "UiDriver.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +9,7 @@
 
 namespace {
 
-class SuiteMutexTest : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        MemTrack::enable();
-        HwndStack::create();
-        HwndStack::push(nullptr);
-    }
-    void TearDown() override { HwndStack::destroy(); }
-};
+class SuiteMutexTest : public StartupTest {};
 
 bool mutexExists(int index)
 {

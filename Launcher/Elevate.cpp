@@ -10,8 +10,6 @@
 namespace {
 
 constexpr const char* kTestVariable = "ASHKELD_TEST_NOT_ELEVATED";
-constexpr int kDeclinedText = 189;
-constexpr int kDeclinedCaption = 190;
 constexpr DWORD kQueryLimitedInformation = 0x1000; // PROCESS_QUERY_LIMITED_INFORMATION, Vista on
 
 int g_forcedAnswer = -1;
@@ -75,7 +73,8 @@ void applyTestVariable()
 
 void sayDeclined()
 {
-    messageBox(getText(kDeclinedText), getText(kDeclinedCaption), MB_OK | MB_ICONEXCLAMATION);
+    messageBox(getText(Str::rightsDeclinedText), getText(Str::rightsDeclinedCaption),
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 Outcome runElevatedCopy(HWND owner, const char* arguments)

@@ -34,9 +34,6 @@ constexpr const char* kListNames[Game::kSizeCount] = {"minimum.cfg", "medium.cfg
 constexpr const char* kProgramList = "programs.cfg";
 constexpr const char* kLauncherName = "Launcher.exe";
 constexpr const char* kStartMenuLink = "Talvorn Ashkeld.lnk";
-constexpr int kIncompleteInstallString = 162;
-constexpr int kCancelledInstallString = 165;
-constexpr int kLinkInTheWayString = 193;
 constexpr size_t kSourcePathSize = 256;
 const LPCSTR kWaitCursor = MAKEINTRESOURCEA(32514); // the system's IDC_WAIT
 
@@ -95,7 +92,7 @@ bool measureInstallSizes(ConfigParser& list, Game::State& choice)
     char path[kSourcePathSize + 16];
     char relative[64];
     snprintf(relative, sizeof relative, "%s%s", kListFolder, kListNames[0]);
-    if (!RegGame::findSourceFile(relative, getText(10), getText(13), path))
+    if (!RegGame::findSourceFile(relative, getText(Str::gameName), getText(Str::installDiscPrompt), path))
         return false;
     for (int size = 0; size < Game::kSizeCount; ++size) {
         if (!replaceFileName(path, sizeof path, kListNames[size]))
@@ -120,8 +117,9 @@ bool createInstallDirectory(const char* directory)
 {
     if (FileTransfer::createDirectories(directory, FileTransfer::Folders::forAdministrators))
         return true;
-    messageTextArgs(getText(21), MB_ICONEXCLAMATION, "%s\r\n\r\n%s\r\n\r\n%s", getText(14), directory,
-                    getText(15));
+    messageTextArgs(getText(Str::directoryNotCreatedCaption), MB_ICONEXCLAMATION, "%s\r\n\r\n%s\r\n\r\n%s",
+                    getText(Str::directoryNotCreatedText), directory,
+                    getText(Str::directoryNotCreatedAdvice));
     return false;
 }
 
@@ -132,8 +130,8 @@ bool refusedForLink(char* link)
     TrackedText found(link);
     if (!found.get())
         return false;
-    messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s\r\n\r\n%s\r\n\r\n%s",
-                    getText(kLinkInTheWayString), found.get(), getText(23));
+    messageTextArgs(getText(Str::gameName), MB_OK | MB_ICONEXCLAMATION, "%s\r\n\r\n%s\r\n\r\n%s",
+                    getText(Str::linkInTheWayText), found.get(), getText(Str::installCancelledText));
     return true;
 }
 
@@ -142,10 +140,10 @@ bool findInstallList(char* listPath, int sizeIndex)
     char relative[64];
     snprintf(relative, sizeof relative, "%s%s", kListFolder, kListNames[sizeIndex]);
     char found[kSourcePathSize + 16];
-    if (RegGame::findSourceFile(relative, getText(10), getText(13), found) &&
+    if (RegGame::findSourceFile(relative, getText(Str::gameName), getText(Str::installDiscPrompt), found) &&
         joinInto(listPath, Game::kDirectoryBufferSize, found, ""))
         return true;
-    messageBox(getText(33), getText(10), MB_OK);
+    messageBox(getText(Str::installListMissingText), getText(Str::gameName), MB_OK);
     return false;
 }
 
@@ -168,8 +166,9 @@ bool driveHasRoom(char letter, uint64_t required)
     char requiredText[kFormatBytesBufferSize];
     formatBytes(freeBytes, freeText);
     formatBytes(required, requiredText);
-    messageTextArgs(getText(20), MB_ICONEXCLAMATION, "%s %s\r\n%s %s\r\n%s %s\r\n%s", getText(16), root,
-                    getText(17), freeText, getText(18), requiredText, getText(19));
+    messageTextArgs(getText(Str::diskSpaceCaption), MB_ICONEXCLAMATION, "%s %s\r\n%s %s\r\n%s %s\r\n%s",
+                    getText(Str::diskSpaceText), root, getText(Str::diskSpaceAvailableLabel), freeText,
+                    getText(Str::diskSpaceRequiredLabel), requiredText, getText(Str::diskSpaceAdvice));
     return false;
 }
 
@@ -200,7 +199,7 @@ class CopyScreen {
             restore_ = true;
         }
         PB::run(appInstance(), owner_);
-        PB::setTitle(getText(12));
+        PB::setTitle(getText(Str::installProgressTitle));
         PB::setByteRange(totalBytes);
         PB::offerCancel();
     }
@@ -229,7 +228,7 @@ void createStartMenuShortcut(const char* groupPath)
         return;
     FileTransfer::createDirectories(groupPath); // an empty program list leaves no folder behind
     InstallLog::record(InstallLog::Item::shortcut, link);
-    FileTransfer::createShortcut(target, link, getText(11));
+    FileTransfer::createShortcut(target, link, getText(Str::launcherShortcutDescription));
 }
 
 void createDesktopShortcut()
@@ -244,7 +243,7 @@ void createDesktopShortcut()
         !joinInto(target, sizeof target, RegGame::installDirectory(), GameFiles::kGameProgram))
         return;
     InstallLog::record(InstallLog::Item::shortcut, link);
-    FileTransfer::createShortcut(target, link, getText(10));
+    FileTransfer::createShortcut(target, link, getText(Str::gameName));
 }
 
 // The record and the uninstall entry. A record the registry refuses leaves the game not
@@ -258,8 +257,9 @@ bool recordInstallation(int sizeIndex, uint64_t installedBytes)
     if (!RegGame::save()) {
         RegGame::setInstalled(0);
         RegGame::save(); // takes back an installed flag written before a later value failed
-        messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s\r\n\r\n%s",
-                        "(GAME (3)) The game's registry record could not be written.", getText(23));
+        messageTextArgs(getText(Str::gameName), MB_OK | MB_ICONEXCLAMATION, "%s\r\n\r\n%s",
+                        "(GAME (3)) The game's registry record could not be written.",
+                        getText(Str::installCancelledText));
         return false;
     }
     InstallLog::recordKey(InstallLog::Item::uninstallEntry);
@@ -382,9 +382,11 @@ bool installChosen(const Game::State& choice, ConfigParser& gameList, ConfigPars
     }
     removeWhatTheInstallMade(directory);
     if (copied == Copied::cancelled)
-        messageTextArgs(getText(10), MB_OK | MB_ICONINFORMATION, "%s", getText(kCancelledInstallString));
+        messageTextArgs(getText(Str::gameName), MB_OK | MB_ICONINFORMATION, "%s",
+                        getText(Str::copyCancelledText));
     else if (copied == Copied::failed)
-        messageTextArgs(getText(10), MB_OK | MB_ICONEXCLAMATION, "%s", getText(kIncompleteInstallString));
+        messageTextArgs(getText(Str::gameName), MB_OK | MB_ICONEXCLAMATION, "%s",
+                        getText(Str::installIncompleteText));
     return false;
 }
 
@@ -395,7 +397,8 @@ bool runInstall(Game::State& choice, DiscGl::Notes* renderers)
     ConfigParser programList;
     bool measured = measureInstallSizes(gameList, choice);
     if (!measured || !runOptionsDialog(choice)) {
-        messageTextArgs(getText(22), MB_OK, "%s", getText(23));
+        messageTextArgs(getText(Str::installCancelledCaption), MB_OK, "%s",
+                        getText(Str::installCancelledText));
         return false;
     }
     return installChosen(choice, gameList, programList, renderers);
@@ -443,11 +446,13 @@ void play()
         return;
     if (execute(path, nullptr, HwndStack::top(), true, nullptr) == 1)
         return;
-    messageTextArgs(getText(10), MB_OK, "%s %s", getText(24), path);
+    messageTextArgs(getText(Str::gameName), MB_OK, "%s %s", getText(Str::gameNotStartedText), path);
     if (RegGame::gameExecutablePresent())
         return;
     RegGame::deleteRecord();
-    messageTextArgs(getText(25), MB_OK, "%s\r\n%s '%s'", getText(26), getText(26), getText(10));
+    messageTextArgs(getText(Str::removedInstallCaption), MB_OK, "%s\r\n%s '%s'",
+                    getText(Str::removedInstallText), getText(Str::removedInstallText),
+                    getText(Str::gameName));
 }
 
 } // namespace Game

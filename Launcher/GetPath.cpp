@@ -56,7 +56,9 @@ void cutToParent(char* path)
 
 void showInvalidPath(const char* path)
 {
-    messageTextArgs(getText(6), MB_OK, "%s\r\n%s\r\n%s\r\n%s", getText(2), path, getText(3), getText(4));
+    messageTextArgs(getText(Str::invalidDirectoryCaption), MB_OK, "%s\r\n%s\r\n%s\r\n%s",
+                    getText(Str::invalidDirectoryFirstLine), path, getText(Str::invalidDirectoryDriveRule),
+                    getText(Str::invalidDirectoryNameRule));
 }
 
 bool isDriveItem(const char* item)
@@ -133,7 +135,7 @@ bool driveCanBeSelected(char letter)
     if (_chdrive(letter - 64) != 0) {
         char root[8];
         snprintf(root, sizeof root, "%c:\\", letter);
-        messageBox(root, getText(5), MB_OK);
+        messageBox(root, getText(Str::chooserDriveUnavailableCaption), MB_OK);
         return false;
     }
     _chdrive(previous);
@@ -163,7 +165,7 @@ bool acceptPath(ChooserState& s)
         if (!driveCanBeSelected(path[0]))
             return false;
     }
-    if (messageBox(path, getText(1), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (messageBox(path, getText(Str::confirmDirectoryCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     strcpy(s.chosenPath, path);
     return true;
@@ -182,11 +184,11 @@ void onInitDialog(HWND dialog, ChooserState& s)
     s.dialog = dialog;
     HwndStack::push(dialog);
     centerWindow(dialog);
-    SetWindowTextA(dialog, getText(79));
-    SetDlgItemTextA(dialog, IDC_PATH_EDIT_LABEL, getText(191));
-    SetDlgItemTextA(dialog, IDC_PATH_LIST_LABEL, getText(192));
-    SetDlgItemTextA(dialog, IDOK, getText(80));
-    SetDlgItemTextA(dialog, IDCANCEL, getText(81));
+    SetWindowTextA(dialog, getText(Str::chooserCaption));
+    SetDlgItemTextA(dialog, IDC_PATH_EDIT_LABEL, getText(Str::chooserDirectoryLabel));
+    SetDlgItemTextA(dialog, IDC_PATH_LIST_LABEL, getText(Str::chooserFoldersLabel));
+    SetDlgItemTextA(dialog, IDOK, getText(Str::chooserOkLabel));
+    SetDlgItemTextA(dialog, IDCANCEL, getText(Str::chooserCancelLabel));
     listDirectory(s, nullptr);
 }
 

@@ -18,7 +18,8 @@ namespace {
 constexpr int kSizeButtons[kInstallSizeCount] = {IDC_OPT_MINIMUM, IDC_OPT_MEDIUM, IDC_OPT_FULL};
 constexpr int kSizeTexts[kInstallSizeCount] = {IDC_OPT_MINIMUM_BYTES, IDC_OPT_MEDIUM_BYTES,
                                                IDC_OPT_FULL_BYTES};
-constexpr int kSizeDescriptions[kInstallSizeCount] = {146, 147, 148};
+constexpr int kSizeDescriptions[kInstallSizeCount] = {
+    Str::optionsMinimumDescription, Str::optionsMediumDescription, Str::optionsFullDescription};
 
 struct TextOfControl {
     int control;
@@ -26,16 +27,16 @@ struct TextOfControl {
 };
 
 constexpr TextOfControl kTexts[] = {
-    {IDC_OPT_MINIMUM, 83},
-    {IDC_OPT_MEDIUM, 84},
-    {IDC_OPT_FULL, 85},
-    {IDC_OPT_INSTALL_TO_LABEL, 86},
-    {IDC_OPT_REQUIRED_LABEL, 87},
-    {IDC_OPT_AVAILABLE_LABEL, 88},
-    {IDC_OPT_DESKTOP_ICON, 89},
-    {IDC_OPT_INSTALL, 90},
-    {IDC_OPT_CHANGE_DIRECTORY, 91},
-    {IDCANCEL, 92},
+    {IDC_OPT_MINIMUM, Str::optionsMinimumLabel},
+    {IDC_OPT_MEDIUM, Str::optionsMediumLabel},
+    {IDC_OPT_FULL, Str::optionsFullLabel},
+    {IDC_OPT_INSTALL_TO_LABEL, Str::optionsInstallToLabel},
+    {IDC_OPT_REQUIRED_LABEL, Str::optionsRequiredLabel},
+    {IDC_OPT_AVAILABLE_LABEL, Str::optionsAvailableLabel},
+    {IDC_OPT_DESKTOP_ICON, Str::optionsDesktopIconLabel},
+    {IDC_OPT_INSTALL, Str::optionsInstallLabel},
+    {IDC_OPT_CHANGE_DIRECTORY, Str::optionsChangeDirectoryLabel},
+    {IDCANCEL, Str::optionsCancelLabel},
 };
 
 int selectedSize(HWND dialog)
@@ -76,13 +77,13 @@ void onInitDialog(HWND dialog, InstallChoice& game)
 {
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&game));
     game.optionsWindow = dialog;
-    SetWindowTextA(dialog, getText(82));
+    SetWindowTextA(dialog, getText(Str::optionsCaption));
     for (const TextOfControl& t : kTexts)
         SetDlgItemTextA(dialog, t.control, getText(t.string));
     game.proposeDirectory(game.chosenDirectory, kChosenDirectorySize);
     SetDlgItemTextA(dialog, IDC_OPT_DIRECTORY, game.chosenDirectory);
     for (int i = 0; i < kInstallSizeCount; ++i)
-        setBytes(dialog, kSizeTexts[i], game.installSizes[i], getText(39));
+        setBytes(dialog, kSizeTexts[i], game.installSizes[i], getText(Str::bytesUnit));
     selectSize(dialog, 2);
     refresh(dialog);
     game.desktopIcon = false;
@@ -146,12 +147,12 @@ bool directoryAccepted(const char* directory)
     if (_chdrive(toupper(static_cast<unsigned char>(directory[0])) - 64) != 0) {
         char root[8];
         snprintf(root, sizeof root, "%c:\\", directory[0]);
-        messageBox(root, getText(40), MB_OK);
+        messageBox(root, getText(Str::optionsDriveUnavailableCaption), MB_OK);
         return false;
     }
     if (SetCurrentDirectoryA(directory))
         return true;
-    return messageBox(directory, getText(41), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return messageBox(directory, getText(Str::createDirectoryCaption), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void onCommand(HWND dialog, int id)

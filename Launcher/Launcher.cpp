@@ -23,31 +23,6 @@
 
 namespace {
 
-// Strings of the main dialog.
-enum : int {
-    kInstallLabel = 51,
-    kPlayLabel = 52,
-    kDirectXCaption = 54,
-    kInsertDiscText = 55,
-    kGameMissingText = 56,
-    kGameMissingCaption = 57,
-    kNoRendererCaption = 58,
-    kNoRendererFirstLine = 59,
-    kNoRendererSecondLine = 60,
-    kDirectXMissingText = 61,
-    kDialogCaption = 70,
-    kInitialInstallLabel = 71,
-    kUninstallLabel = 72,
-    kReadmeLabel = 73,
-    kJoystickLabel = 74,
-    kOpenGLLabel = 75,
-    kVideoCardLabel = 77,
-    kQuitLabel = 78,
-    kOpenGLFailedText = 129,
-    kOpenGLFailedCaption = 130,
-    kReadmeCaption = 136,
-};
-
 constexpr const char* kReadmeName = "readme.txt";
 constexpr const char* kDirectXSetupName = "Setup.exe";
 constexpr const char* kDirectXSetupArguments = "DirectX v5.0 Setup";
@@ -68,13 +43,13 @@ struct Label {
     int string;
 };
 const Label kLabels[] = {
-    {IDC_INSTALL_PLAY, kInitialInstallLabel},
-    {IDC_UNINSTALL, kUninstallLabel},
-    {IDC_VIEW_README, kReadmeLabel},
-    {IDC_CALIBRATE_JOYSTICK, kJoystickLabel},
-    {IDC_OPENGL_SETUP, kOpenGLLabel},
-    {IDC_SELECT_VIDEO_CARD, kVideoCardLabel},
-    {IDCANCEL, kQuitLabel},
+    {IDC_INSTALL_PLAY, Str::mainInitialInstallLabel},
+    {IDC_UNINSTALL, Str::mainUninstallLabel},
+    {IDC_VIEW_README, Str::mainReadmeLabel},
+    {IDC_CALIBRATE_JOYSTICK, Str::mainJoystickLabel},
+    {IDC_OPENGL_SETUP, Str::mainOpenGLLabel},
+    {IDC_SELECT_VIDEO_CARD, Str::mainVideoCardLabel},
+    {IDCANCEL, Str::mainQuitLabel},
 };
 
 // The main dialog's state for as long as it runs, handed to it through DialogBoxParam and kept
@@ -162,7 +137,7 @@ void onCommand(MainDialog& main, int id)
 
 void setLabels(HWND dialog)
 {
-    SetWindowTextA(dialog, getText(kDialogCaption));
+    SetWindowTextA(dialog, getText(Str::mainCaption));
     for (const Label& label : kLabels)
         SetDlgItemTextA(dialog, label.control, getText(label.string));
 }
@@ -196,7 +171,7 @@ bool checkInstallation()
     if (RegGame::gameExecutablePresent())
         return true;
     RegGame::deleteRecord();
-    messageBox(getText(kGameMissingText), getText(kGameMissingCaption), MB_OK);
+    messageBox(getText(Str::gameMissingText), getText(Str::gameMissingCaption), MB_OK);
     return false;
 }
 
@@ -269,7 +244,8 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 void updateInstallState(HWND dialog)
 {
     bool installed = checkInstallation();
-    SetDlgItemTextA(dialog, IDC_INSTALL_PLAY, getText(installed ? kPlayLabel : kInstallLabel));
+    SetDlgItemTextA(dialog, IDC_INSTALL_PLAY,
+                    getText(installed ? Str::mainPlayLabel : Str::mainInstallLabel));
     HWND uninstall = GetDlgItem(dialog, IDC_UNINSTALL);
     if (!installed && GetFocus() == uninstall)
         SetFocus(GetDlgItem(dialog, IDC_INSTALL_PLAY));
@@ -289,8 +265,8 @@ void installGame(HWND dialog)
 void installRoad(HWND owner, DiscGl::Notes* renderers)
 {
     if (g_services.install(renderers) && !g_services.autoSelectRenderer(renderers)) {
-        messageTextArgs(getText(kNoRendererCaption), MB_OK | MB_ICONEXCLAMATION, "%s\r\n%s",
-                        getText(kNoRendererFirstLine), getText(kNoRendererSecondLine));
+        messageTextArgs(getText(Str::noRendererCaption), MB_OK | MB_ICONEXCLAMATION, "%s\r\n%s",
+                        getText(Str::noRendererFirstLine), getText(Str::noRendererSecondLine));
         offerDirectXSetup(owner);
     }
 }
@@ -304,7 +280,8 @@ void playGame(HWND dialog)
 void viewReadme(HWND dialog)
 {
     TrackedText path(MT_TEXT(RegGame::kSourcePathSize));
-    if (RegGame::findSourceFile(kReadmeName, getText(kReadmeCaption), getText(kInsertDiscText), path.get()))
+    if (RegGame::findSourceFile(kReadmeName, getText(Str::readmeCaption), getText(Str::mainDiscPrompt),
+                                path.get()))
         g_services.shellOpen(dialog, path.get());
 }
 
@@ -326,18 +303,19 @@ void calibrateJoystick(HWND dialog)
 void openGLSetup(HWND dialog)
 {
     if (g_services.shellOpen(dialog, kOpenGLSetupName) <= 32)
-        messageBox(getText(kOpenGLFailedText), getText(kOpenGLFailedCaption), MB_OK | MB_ICONEXCLAMATION);
+        messageBox(getText(Str::openGLSetupFailedText), getText(Str::openGLSetupFailedCaption),
+                   MB_OK | MB_ICONEXCLAMATION);
 }
 
 void offerDirectXSetup(HWND owner)
 {
     int exitCode = 0;
     TrackedText path(MT_TEXT(kDirectXPathSize));
-    if (RegGame::findSourceFile(kDirectXSetupName, getText(kDirectXCaption), getText(kInsertDiscText),
+    if (RegGame::findSourceFile(kDirectXSetupName, getText(Str::directXCaption), getText(Str::mainDiscPrompt),
                                 path.get()))
         g_services.execute(path.get(), kDirectXSetupArguments, owner, true, &exitCode);
     else
-        messageTextArgs(getText(kDirectXCaption), MB_OK, "%s", getText(kDirectXMissingText));
+        messageTextArgs(getText(Str::directXCaption), MB_OK, "%s", getText(Str::directXMissingText));
     if (exitCode == kDirectXRestartExitCode)
         askForRestart();
 }

@@ -15,22 +15,14 @@
 
 namespace {
 
-// Strings of the dialog.
-enum : int {
-    kDialogCaption = 93,
-    kCardLabel = 94,
-    kOkLabel = 95,
-    kCancelLabel = 96,
-};
-
 struct Label {
     int control;
     int string;
 };
 const Label kLabels[] = {
-    {IDC_VIDEO_CARD_LABEL, kCardLabel},
-    {IDOK, kOkLabel},
-    {IDCANCEL, kCancelLabel},
+    {IDC_VIDEO_CARD_LABEL, Str::videoCardListLabel},
+    {IDOK, Str::videoCardOkLabel},
+    {IDCANCEL, Str::videoCardCancelLabel},
 };
 
 VideoCardChoice* choiceOf(HWND dialog)
@@ -88,7 +80,7 @@ void onInitDialog(HWND dialog, VideoCardChoice& choice)
     choice.window = dialog;
     centerWindow(dialog);
     HwndStack::push(dialog);
-    SetWindowTextA(dialog, getText(kDialogCaption));
+    SetWindowTextA(dialog, getText(Str::videoCardCaption));
     for (const Label& label : kLabels)
         SetDlgItemTextA(dialog, label.control, getText(label.string));
     fillCardBox(GetDlgItem(dialog, IDC_VIDEO_CARD_LIST), choice.renderers);

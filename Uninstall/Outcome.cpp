@@ -8,13 +8,13 @@ const char* reasonText(Removal::Reason reason)
 {
     switch (reason) {
     case Removal::Reason::inUse:
-        return getText(175);
+        return getText(Str::itemLeftInUse);
     case Removal::Reason::notEmpty:
-        return getText(176);
+        return getText(Str::itemLeftFolderNotEmpty);
     case Removal::Reason::outside:
-        return getText(188);
+        return getText(Str::itemLeftOutside);
     default:
-        return getText(177);
+        return getText(Str::itemLeftOtherReason);
     }
 }
 

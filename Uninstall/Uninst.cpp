@@ -26,9 +26,9 @@
 namespace {
 
 constexpr int kUninstallMutexIndex = 4;
-constexpr int kCaption = 170;
-constexpr int kProgressTitle = 182;
-constexpr int kProgressTexts[PB::kTextCount] = {183, 184, 185, 186, 187};
+constexpr int kProgressTexts[PB::kTextCount] = {Str::uninstallProgressHeading, Str::uninstallFirstParagraph,
+                                                Str::uninstallSecondParagraph, Str::uninstallThirdParagraph,
+                                                Str::uninstallFourthParagraph};
 constexpr size_t kLeftListSize = 3000; // the report box holds at most kMessageTextSize
 constexpr DWORD kStatusMs = 100;       // the progress dialog's status: readable, and cheap
 
@@ -39,7 +39,7 @@ class RemovalScreen {
     {
         PB::setTexts(kProgressTexts);
         PB::run(appInstance(), HwndStack::top());
-        PB::setTitle(getText(kProgressTitle));
+        PB::setTitle(getText(Str::uninstallProgressTitle));
         PB::setRange(0, count);
         PB::setStatus(""); // the texts at once, before the first item
     }
@@ -116,23 +116,25 @@ void leaveFolder()
 
 int reportBadLog(InstallLog::Status status, const char* folder)
 {
-    int first = status == InstallLog::Status::missing ? 179 : 180;
-    messageTextArgs(getText(kCaption), MB_OK | MB_ICONSTOP, "%s\r\n\r\n%s\r\n\r\n%s", getText(first), folder,
-                    getText(181));
+    int first =
+        status == InstallLog::Status::missing ? Str::uninstallLogMissingText : Str::uninstallLogDamagedText;
+    messageTextArgs(getText(Str::uninstallCaption), MB_OK | MB_ICONSTOP, "%s\r\n\r\n%s\r\n\r\n%s",
+                    getText(first), folder, getText(Str::uninstallNothingRemoved));
     return Uninstall::kFailed;
 }
 
 bool confirmed(const char* folder)
 {
-    return messageTextArgs(getText(kCaption), MB_YESNO | MB_ICONQUESTION, "%s\r\n\r\n%s\r\n\r\n%s",
-                           getText(171), folder, getText(172)) == IDYES;
+    return messageTextArgs(getText(Str::uninstallCaption), MB_YESNO | MB_ICONQUESTION,
+                           "%s\r\n\r\n%s\r\n\r\n%s", getText(Str::uninstallConfirmFirstLine), folder,
+                           getText(Str::uninstallConfirmLastLine)) == IDYES;
 }
 
 // One line per item left, "path (reason)"; a closing line when not all of them fit. Texts of any
 // length are cut at the end of the list, never written past it.
 void writeLeftList(const Removal& removal, char* list, size_t capacity)
 {
-    const char* more = getText(178);
+    const char* more = getText(Str::itemsLeftMore);
     size_t reserved = strlen(more) + 1;
     size_t room = capacity > reserved ? capacity - reserved : 0; // for the lines, "more" after them
     size_t used = 0;
@@ -152,12 +154,14 @@ void writeLeftList(const Removal& removal, char* list, size_t capacity)
 int report(const Removal& removal)
 {
     if (removal.leftCount() == 0) {
-        messageTextArgs(getText(kCaption), MB_OK | MB_ICONINFORMATION, "%s", getText(173));
+        messageTextArgs(getText(Str::uninstallCaption), MB_OK | MB_ICONINFORMATION, "%s",
+                        getText(Str::uninstallDoneText));
         return Uninstall::kRemoved;
     }
     TrackedText list(MT_TEXT(kLeftListSize));
     writeLeftList(removal, list.get(), kLeftListSize);
-    messageTextArgs(getText(kCaption), MB_OK | MB_ICONEXCLAMATION, "%s\r\n\r\n%s", getText(174), list.get());
+    messageTextArgs(getText(Str::uninstallCaption), MB_OK | MB_ICONEXCLAMATION, "%s\r\n\r\n%s",
+                    getText(Str::uninstallItemsLeftText), list.get());
     return Uninstall::kItemsLeft;
 }
 

@@ -116,9 +116,12 @@ BROKEN = [
     ("list missing", lambda d: os.remove(os.path.join(d, "install/medium.cfg")),
      ["install\\medium.cfg is not on the disc"]),
     ("empty string", lambda d: write(d, "install.iff", strings_with(51, b"")),
-     ["install.iff: string 51 (main dialog, first button while the game is not installed) is empty"]),
+     ["install.iff: string 51 (mainInstallLabel: main dialog, first button while the game is not installed) "
+      "is empty"]),
     ("missing string", lambda d: write(d, "install.iff", iffstrings.build_iff(shipped_strings()[:-1])),
-     [f"install.iff: string {max(iffstrings.ROLES)} ({iffstrings.ROLES[max(iffstrings.ROLES)]}) is missing"]),
+     ["install.iff: string 193 (linkInTheWayText: message when the chosen install folder holds a link where the "
+      "install would write, first line (the link's path follows on its own line, then installCancelledText)) "
+      "is missing"]),
     ("strings file not an IFF file", lambda d: write(d, "install.iff", b"RIFF\0\0\0\4WAVE"),
      ["install.iff: root != FORM"]),
     ("strings file without its text chunk",

@@ -1,5 +1,6 @@
-"""Tests of iffstrings.py: the file layout, the round trip source -> install.iff -> source, and
-the check that stops the build. Run: python3 tools/test_iffstrings.py"""
+"""Tests of iffstrings.py: the file layout, the names, the round trip source -> install.iff ->
+source, the check that stops the build and the header of the names.
+Run: python3 tools/test_iffstrings.py"""
 
 import os
 import subprocess
@@ -14,8 +15,16 @@ TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "iffstrings.py")
 SHIPPED = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data", "install-strings.txt")
 
 
+def shipped_entries():
+    return iffstrings.parse_entries(iffstrings.read_text(SHIPPED), SHIPPED)
+
+
 def shipped_strings():
-    return iffstrings.parse_source(iffstrings.read_text(SHIPPED), SHIPPED)
+    return iffstrings.strings_of(shipped_entries())
+
+
+def shipped_check(strings):
+    return iffstrings.check(strings, shipped_entries())
 
 
 def run_tool(*arguments):
@@ -28,21 +37,39 @@ class LayoutTest(unittest.TestCase):
         self.assertEqual(iffstrings.build_iff([b"A", b"BC"]), expected)
 
     def test_missing_numbers_are_empty_strings(self):
-        strings = iffstrings.parse_source('# comment\n2 "B"\n0 "A"\n')
+        strings = iffstrings.parse_source('# comment\n2 second "B"\n0 first "A"\n')
         self.assertEqual(strings, [b"A", b"", b"B"])
 
     def test_escapes_and_code_page(self):
-        strings = iffstrings.parse_source('0 "C:\\\\Games\\\\ \\"x\\"\\r\\n\\t\\xE9\u00fc"\n')
+        strings = iffstrings.parse_source('0 path "C:\\\\Games\\\\ \\"x\\"\\r\\n\\t\\xE9\u00fc"\n')
         self.assertEqual(strings, [b'C:\\Games\\ "x"\r\n\t\xe9\xfc'])
+
+    def test_names_and_descriptions(self):
+        source = ("# the file's own notes\n\n# caption of the box,\n#  on two lines\n4 boxCaption \"B\"\n"
+                  "0 gameName2 \"A\"\n\n#\n# after an empty comment line\n7 x \"\"\n")
+        self.assertEqual(iffstrings.parse_entries(source), [
+            iffstrings.Entry(0, "gameName2", b"A", ""),
+            iffstrings.Entry(4, "boxCaption", b"B", "caption of the box, on two lines"),
+            iffstrings.Entry(7, "x", b"", "after an empty comment line"),
+        ])
 
     def test_malformed_sources_are_refused(self):
         cases = {
-            "unknown escape": '0 "C:\\Games"\n',
-            "twice": '1 "a"\n1 "b"\n',
-            "NUMBER": "1 unquoted\n",
-            "NUL": '0 "a\\x00b"\n',
-            "code page": '0 "\u20ac\u4e2d"\n',
+            "unknown escape": '0 path "C:\\Games"\n',
+            "string 1 is given twice": '1 a "a"\n1 b "b"\n',
+            "NUMBER NAME": "1 name unquoted\n",
+            "NUL": '0 text "a\\x00b"\n',
+            "code page": '0 text "\u20ac\u4e2d"\n',
             "no strings": "# only a comment\n",
+            "string 3 has no name": '2 first "a"\n3 "b"\n',
+            "the name gameName is given twice (strings 2 and 5)": '2 gameName "a"\n5 gameName "b"\n',
+            "'GameName' is not a lowerCamelCase": '1 GameName "a"\n',
+            "'game_name' is not a lowerCamelCase": '1 game_name "a"\n',
+            "'2ndLine' is not a lowerCamelCase": '1 2ndLine "a"\n',
+            "'caption\u00e9' is not a lowerCamelCase": '1 caption\u00e9 "a"\n',
+            "'delete' is a word of C++": '1 delete "a"\n',
+            "'small' is a word of C++ or a macro": '1 small "a"\n',
+            "expected NUMBER NAME": '1 two words "a"\n',
         }
         for fragment, source in cases.items():
             with self.subTest(fragment), self.assertRaises(iffstrings.SourceError) as caught:
@@ -52,23 +79,31 @@ class LayoutTest(unittest.TestCase):
 
 class RoundTripTest(unittest.TestCase):
     def test_shipped_source_survives_build_and_dump(self):
-        strings = shipped_strings()
-        data = iffstrings.build_iff(strings)
-        dumped = iffstrings.format_source(iffstrings.read_iff(data))
-        self.assertEqual(iffstrings.parse_source(dumped), strings)
-        self.assertEqual(iffstrings.build_iff(iffstrings.parse_source(dumped)), data)
+        data = iffstrings.build_iff(shipped_strings())
+        dumped = iffstrings.format_source(iffstrings.read_iff(data), shipped_entries())
+        self.assertEqual(dumped, iffstrings.read_text(SHIPPED))  # numbers, names, texts and comments
 
     def test_every_byte_value_survives(self):
         strings = [bytes(range(1, 256)), b"", b"\\\"", b""]
         data = iffstrings.build_iff(strings)
         self.assertEqual(iffstrings.read_iff(data), strings)
-        self.assertEqual(iffstrings.parse_source(iffstrings.format_source(strings)), strings)
+        self.assertEqual(iffstrings.parse_source(iffstrings.format_source(strings, [])), strings)
+
+    def test_dump_names_what_the_names_source_does_not(self):
+        names = iffstrings.parse_entries('# the caption\n1 caption "x"\n\n2 unused "y"\n')
+        dumped = iffstrings.format_source([b"A", b"B", b"", b"", b"E", b""], names)
+        self.assertIn('# the caption\n1 caption "B"\n', dumped)
+        self.assertEqual([(e.number, e.name, e.text) for e in iffstrings.parse_entries(dumped)],
+                         [(0, "text0", b"A"), (1, "caption", b"B"), (2, "unused", b""), (4, "text4", b"E"),
+                          (5, "text5", b"")])  # named or not empty, and the last one, which sets the count
 
     def test_command_line_round_trip(self):
         with tempfile.TemporaryDirectory() as folder:
             first, source, second = (os.path.join(folder, name) for name in ("a.iff", "b.txt", "b.iff"))
             self.assertEqual(run_tool("build", SHIPPED, first).returncode, 0)
             self.assertEqual(run_tool("dump", first, source).returncode, 0)
+            with open(SHIPPED, "rb") as shipped, open(source, "rb") as dumped:
+                self.assertEqual(dumped.read(), shipped.read())
             self.assertEqual(run_tool("build", source, second).returncode, 0)
             with open(first, "rb") as a, open(second, "rb") as b:
                 self.assertEqual(a.read(), b.read())
@@ -96,27 +131,23 @@ class RoundTripTest(unittest.TestCase):
 class CheckTest(unittest.TestCase):
     def test_shipped_texts_pass(self):
         strings = shipped_strings()
-        self.assertEqual(iffstrings.check(strings), [])
+        self.assertEqual(shipped_check(strings), [])
         self.assertEqual(strings[134], b"Start Menu\\Programs")
         self.assertTrue(strings[135].startswith(b"C:\\"))
-
-    def test_unused_numbers_stay_empty(self):
-        strings = shipped_strings()
-        unused = [n for n in range(len(strings)) if n not in iffstrings.ROLES and strings[n]]
-        self.assertEqual(unused, [])
 
     def test_empty_or_missing_required_string_is_reported(self):
         strings = shipped_strings()
         strings[23] = b""
-        problems = iffstrings.check(strings[:150])
-        self.assertTrue(any(p.startswith("string 23 ") for p in problems))
-        self.assertTrue(any(p.startswith("string 160 ") for p in problems))
+        problems = shipped_check(strings[:150])
+        self.assertIn("string 23 (installCancelledText: text of the installation-cancelled message (a format "
+                      "without arguments)) is empty", problems)
+        self.assertTrue(any(p.startswith("string 160 (desktopFolder: ") for p in problems))
 
     def test_percent_sign_is_reported(self):
         strings = shipped_strings()
         strings[61] = b"Setup.exe not found (%s)"
-        self.assertEqual(len(iffstrings.check(strings)), 1)
-        self.assertIn("string 61", iffstrings.check(strings)[0])
+        self.assertEqual(len(shipped_check(strings)), 1)
+        self.assertIn("string 61", shipped_check(strings)[0])
 
     def test_access_key_faults_are_reported(self):
         cases = {
@@ -134,7 +165,7 @@ class CheckTest(unittest.TestCase):
             strings = shipped_strings()
             for number, text in changes.items():
                 strings[number] = text
-            problems = iffstrings.check(strings)
+            problems = shipped_check(strings)
             with self.subTest(name):
                 self.assertEqual(len(problems), len(expected), problems)
                 for problem, start in zip(problems, expected):
@@ -145,17 +176,57 @@ class CheckTest(unittest.TestCase):
         strings[52] = b"&Install"  # one button's texts: Install, then Install or Play
         strings[95] = b"&Quit"  # the same letter in another window
         strings[73] = b"View R&&D &File"  # "&&" shows an "&" and marks nothing
-        self.assertEqual(iffstrings.check(strings), [])
+        self.assertEqual(shipped_check(strings), [])
+
+    def test_a_control_text_the_source_does_not_name_is_reported(self):
+        entries = [e._replace(name="quitLabel") if e.name == "mainQuitLabel" else e for e in shipped_entries()]
+        self.assertEqual(iffstrings.check(iffstrings.strings_of(entries), entries),
+                         ["no string is named mainQuitLabel, the text of a control",
+                          "string 78 is shown as plain text and must not hold an '&'"])
 
     def test_build_fails_and_writes_nothing_on_an_empty_required_string(self):
         with tempfile.TemporaryDirectory() as folder:
             source, output = os.path.join(folder, "s.txt"), os.path.join(folder, "install.iff")
             with open(SHIPPED, encoding="utf-8") as shipped, open(source, "w", encoding="utf-8") as broken:
-                broken.write(shipped.read().replace('\n70 "Talvorn: Ashkeld"', '\n70 ""'))
+                broken.write(shipped.read().replace('\n70 mainCaption "Talvorn: Ashkeld"', '\n70 mainCaption ""'))
             result = run_tool("build", source, output)
             self.assertEqual(result.returncode, 1)
-            self.assertIn("string 70 (main dialog caption) is empty", result.stderr)
+            self.assertIn("string 70 (mainCaption: main dialog caption) is empty", result.stderr)
             self.assertFalse(os.path.exists(output))
+
+
+class HeaderTest(unittest.TestCase):
+    SOURCE = '# the game\'s name */ in captions\n10 gameName "T"\n\n3 bare "x"\n'
+
+    def test_header_names_every_string_with_its_description(self):
+        header = iffstrings.format_header(iffstrings.parse_entries(self.SOURCE), "s.txt")
+        self.assertIn("namespace Str {\nenum : int {\n    bare = 3,\n"
+                      "    /** the game's name * / in captions */\n    gameName = 10,\n};\n} // namespace Str\n",
+                      header)  # a "*/" in a description would end the comment early
+
+    def test_header_command_leaves_an_unchanged_header_alone(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source, header = os.path.join(folder, "s.txt"), os.path.join(folder, "StrNames.h")
+            with open(source, "w", encoding="utf-8") as out:
+                out.write(self.SOURCE)
+            self.assertEqual(run_tool("header", source, header).returncode, 0)
+            os.utime(header, (1000000000, 1000000000))
+            self.assertEqual(run_tool("header", source, header).returncode, 0)
+            self.assertEqual(os.stat(header).st_mtime, 1000000000)  # nothing that includes it compiles again
+            with open(source, "a", encoding="utf-8") as out:
+                out.write('4 more "y"\n')
+            self.assertEqual(run_tool("header", source, header).returncode, 0)
+            self.assertIn("    more = 4,\n", iffstrings.read_text(header))
+
+    def test_header_command_refuses_a_source_with_a_bad_name(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source, header = os.path.join(folder, "s.txt"), os.path.join(folder, "StrNames.h")
+            with open(source, "w", encoding="utf-8") as out:
+                out.write('1 new "a"\n')
+            result = run_tool("header", source, header)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("s.txt:1: string 1: 'new' is a word of C++", result.stderr)
+            self.assertFalse(os.path.exists(header))
 
 
 if __name__ == "__main__":

@@ -1,12 +1,15 @@
-// The string table: every text the user sees, by number, read from install.iff.
+// The string table: every text the user sees, by number, read from install.iff. The numbers
+// have names, Str::NAME, in StrNames.h, which the build writes from data/install-strings.txt.
 #pragma once
+
+#include "StrNames.h"
 
 class Iff;
 
 constexpr char kStringsFileName[] = "install.iff";
 constexpr const char* kMissingString = "INSTALLER BUG STRING";
 
-// String id, or kMissingString for a number outside the table; never null.
+// String id (a name of StrNames.h), or kMissingString for a number outside the table; never null.
 const char* getText(int id);
 void freeStrings();
 int stringCount();

@@ -112,7 +112,8 @@ bool ConfigParser::hasRoom(const char* targetFolder) const
     char root[] = {targetFolder[0], ':', '\\', '\0'};
     uint64_t freeBytes = 0;
     if (!getFreeSpace(root, freeBytes)) {
-        messageTextArgs(getText(9), MB_ICONEXCLAMATION, "%s %s.\r\n%s", getText(7), root, getText(8));
+        messageTextArgs(getText(Str::freeSpaceUnreadableCaption), MB_ICONEXCLAMATION, "%s %s.\r\n%s",
+                        getText(Str::freeSpaceUnreadableText), root, getText(Str::freeSpaceUnreadableAdvice));
         freeBytes = 0;
     }
     return fitsIn(totalSize, freeBytes);

@@ -41,8 +41,6 @@ constexpr const char* kInstallLocation = "InstallLocation";
 constexpr const char* kUninstallString = "UninstallString";
 constexpr const char* kFoldersMade = "FoldersMade";
 
-constexpr int kDefaultDirectoryString = 135;
-constexpr int kInsertDiscString = 0;
 constexpr size_t kScratchSize = 16;
 
 GameRecord g_record;
@@ -66,7 +64,7 @@ void replaceText(char*& field, const char* text)
 
 char* defaultInstallDirectory()
 {
-    const char* configured = getText(kDefaultDirectoryString);
+    const char* configured = getText(Str::defaultInstallDirectory);
     auto* directory = static_cast<char*>(MT_ALLOC(strlen(configured) + 8));
     strcpy(directory, configured);
     if (!PathName::endsWithBackslash(directory))
@@ -493,7 +491,7 @@ struct InsertDiscBox {
 bool askInBox(void* context)
 {
     const auto* box = static_cast<const InsertDiscBox*>(context);
-    return messageTextArgs(box->caption, MB_OKCANCEL, "%s %s", getText(kInsertDiscString), box->prompt) !=
+    return messageTextArgs(box->caption, MB_OKCANCEL, "%s %s", getText(Str::discPromptStart), box->prompt) !=
            IDCANCEL;
 }
 

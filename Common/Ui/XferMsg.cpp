@@ -7,7 +7,8 @@ namespace FileTransfer {
 
 void reportFailedCopy(const char* source)
 {
-    messageTextArgs(getText(140), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)", getText(141), source);
+    messageTextArgs(getText(Str::copyFailedCaption), MB_ICONEXCLAMATION, "%s\r\n\r\n(%s)",
+                    getText(Str::copyFailedText), source);
 }
 
 bool copyFile(const char* source, const char* destination, bool createFolders, CopyMonitor* monitor)

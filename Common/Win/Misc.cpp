@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kWindowsSubDirString = 134;
-
 DiskFreeSpaceFunction g_diskFreeSpace = GetDiskFreeSpaceA;
 
 using DirectoryQuery = UINT(WINAPI*)(LPSTR, UINT);
@@ -144,7 +142,7 @@ bool getWindowsSubDir(char*& buffer, int& capacity, int extra)
 {
     if (buffer)
         buffer[0] = '\0';
-    const char* subDirectory = getText(kWindowsSubDirString);
+    const char* subDirectory = getText(Str::startMenuProgramsFolder);
     if (!getWindowsDir(buffer, capacity, extra + static_cast<int>(strlen(subDirectory)) + 1))
         return false;
     strcat(buffer, subDirectory);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kDesktopString = 160;
-
 bool shellFolder(int csidl, char* path, size_t capacity)
 {
     char folder[MAX_PATH];
@@ -63,7 +61,7 @@ void desktops(Choices& choices)
     addShellChoice(choices, CSIDL_DESKTOPDIRECTORY, "");
     if (choices.count > 0)
         return;
-    const char* desktop = getText(kDesktopString);
+    const char* desktop = getText(Str::desktopFolder);
     size_t length = strlen(desktop);
     char tail[MAX_PATH];
     if (snprintf(tail, sizeof tail, "%s%s", desktop, length > 0 && desktop[length - 1] == '\\' ? "" : "\\") <

@@ -19,10 +19,10 @@ struct Choices {
 };
 
 // The program group below the shell's common and then the user's programs folder, or below the
-// Windows directory plus string 134 when the shell knows neither.
+// Windows directory plus Str::startMenuProgramsFolder when the shell knows neither.
 void programGroups(Choices& choices);
-// The shell's common and then the user's desktop folder, or the Windows directory plus string
-// 160 when the shell knows neither.
+// The shell's common and then the user's desktop folder, or the Windows directory plus
+// Str::desktopFolder when the shell knows neither.
 void desktops(Choices& choices);
 
 // The first choice copied into path; false when there is none or it does not fit.

@@ -188,30 +188,30 @@ struct InstallTimes {
 InstallTimes driveInstall(DWORD processId, std::string& directory)
 {
     InstallTimes times;
-    HWND main = waitFor(processId, getText(70));
-    if (!main || itemText(main, IDC_INSTALL_PLAY) != getText(51)) {
+    HWND main = waitFor(processId, getText(Str::mainCaption));
+    if (!main || itemText(main, IDC_INSTALL_PLAY) != getText(Str::mainInstallLabel)) {
         printf("the launcher does not offer Install\n");
         return times;
     }
     double start = now();
     click(main, IDC_INSTALL_PLAY);
-    HWND options = waitFor(processId, getText(82));
+    HWND options = waitFor(processId, getText(Str::optionsCaption));
     if (!options)
         return times;
     times.sizePass = now() - start;
     directory = itemText(options, IDC_OPT_DIRECTORY);
     click(options, IDC_OPT_INSTALL);
-    HWND question = waitFor(processId, getText(41));
+    HWND question = waitFor(processId, getText(Str::createDirectoryCaption));
     if (!question)
         return times;
     click(question, IDYES);
     for (DWORD begun = GetTickCount(); GetTickCount() - begun < kStepTimeoutMs; Sleep(kCopyPollMs)) {
-        if (findWindow(processId, getText(58))) {
+        if (findWindow(processId, getText(Str::noRendererCaption))) {
             times.whole = now() - start;
             times.ok = true;
             return times;
         }
-        if (findWindow(processId, getText(140))) {
+        if (findWindow(processId, getText(Str::copyFailedCaption))) {
             printf("a copy failed\n");
             return times;
         }

@@ -97,14 +97,14 @@ double uninstallerRemoval(const std::string& game)
     double end = 0;
     ui::UiDriver driver(kBoxTimeoutMs);
     driver
-        .expect(getText(170),
+        .expect(getText(Str::uninstallCaption),
                 [&](HWND box) {
                     start = now();
                     ui::press(box, IDYES);
                 })
-        .expect(getText(170), [&](HWND box) {
+        .expect(getText(Str::uninstallCaption), [&](HWND box) {
             end = now();
-            if (ui::boxText(box) != getText(173))
+            if (ui::boxText(box) != getText(Str::uninstallDoneText))
                 printf("report: %s\n", ui::boxText(box).c_str());
             ui::press(box, IDOK);
         });

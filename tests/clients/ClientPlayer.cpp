@@ -25,18 +25,6 @@ constexpr const char* kEntryName = "Talvorn Ashkeld OEM";
 constexpr DWORD kStepTimeoutMs = 30000;
 constexpr int kMessageTextId = 0xFFFF; // the text of a message box
 
-// Strings of the install and the uninstaller.
-enum : int {
-    kPlayLabel = 52,
-    kMainCaption = 70,
-    kOptionsCaption = 82,
-    kCreateFolderCaption = 41,
-    kUninstallCaption = 170,
-    kRemoveQuestion = 171,
-    kKeptNote = 172,
-    kRemovedReport = 173,
-};
-
 int g_failures = 0;
 
 void fail(const std::string& what)
@@ -134,19 +122,19 @@ void installFromDisc(const std::string& discRoot, const std::string& folder)
     PROCESS_INFORMATION launcher = {};
     if (!start("\"" + discRoot + "Launcher.exe\"", discRoot, launcher))
         return;
-    if (HWND main = waitForWindow(getText(kMainCaption)))
+    if (HWND main = waitForWindow(getText(Str::mainCaption)))
         ui::press(main, IDC_INSTALL_PLAY);
-    if (HWND options = waitForWindow(getText(kOptionsCaption))) {
+    if (HWND options = waitForWindow(getText(Str::optionsCaption))) {
         if (ui::itemText(options, IDC_OPT_DIRECTORY) != folder)
             fail("the options dialog proposes " + ui::itemText(options, IDC_OPT_DIRECTORY));
         ui::press(options, IDC_OPT_INSTALL);
     }
-    answerBox(getText(kCreateFolderCaption), folder, IDYES);
+    answerBox(getText(Str::createDirectoryCaption), folder, IDYES);
     HWND main = nullptr;
     bool installed = waitUntil([&] {
-        main = FindWindowA("#32770", getText(kMainCaption));
+        main = FindWindowA("#32770", getText(Str::mainCaption));
         return main && IsWindowVisible(main) && IsWindowEnabled(main) &&
-               ui::itemText(main, IDC_INSTALL_PLAY) == getText(kPlayLabel);
+               ui::itemText(main, IDC_INSTALL_PLAY) == getText(Str::mainPlayLabel);
     });
     if (!installed)
         fail("the main dialog never offered Play");
@@ -158,10 +146,10 @@ void installFromDisc(const std::string& discRoot, const std::string& folder)
 // The uninstaller asks, removes and reports, and the game folder goes.
 void answerUninstaller(const std::string& folder)
 {
-    std::string question =
-        std::string(getText(kRemoveQuestion)) + "\r\n\r\n" + folder + "\r\n\r\n" + getText(kKeptNote);
-    if (!answerBox(getText(kUninstallCaption), question, IDYES) ||
-        !answerBox(getText(kUninstallCaption), getText(kRemovedReport), IDOK))
+    std::string question = std::string(getText(Str::uninstallConfirmFirstLine)) + "\r\n\r\n" + folder +
+                           "\r\n\r\n" + getText(Str::uninstallConfirmLastLine);
+    if (!answerBox(getText(Str::uninstallCaption), question, IDYES) ||
+        !answerBox(getText(Str::uninstallCaption), getText(Str::uninstallDoneText), IDOK))
         return;
     std::string withoutSlash = folder.substr(0, folder.size() - 1);
     if (!waitUntil([&] { return GetFileAttributesA(withoutSlash.c_str()) == INVALID_FILE_ATTRIBUTES; }))
@@ -174,7 +162,7 @@ void uninstallThroughTheLauncher(const std::string& folder)
     PROCESS_INFORMATION launcher = {};
     if (!start("\"" + folder + "Launcher.exe\"", folder, launcher))
         return;
-    if (HWND main = waitForWindow(getText(kMainCaption)))
+    if (HWND main = waitForWindow(getText(Str::mainCaption)))
         ui::press(main, IDC_UNINSTALL);
     finish(launcher, "Launcher.exe", 1);
     answerUninstaller(folder);

@@ -198,7 +198,7 @@ TEST_P(ManyLaunchersTest, ExactlyOneShowsItsMainDialog)
     ASSERT_EQ(crowd.windows.size(), 1u);
     ASSERT_EQ(crowd.running(), 1);
     HWND dialog = crowd.windows.begin()->second.front();
-    EXPECT_EQ(ui::windowText(dialog), getText(70));
+    EXPECT_EQ(ui::windowText(dialog), getText(Str::mainCaption));
     EXPECT_EQ(crowd.windows.begin()->second.size(), 1u); // the main dialog and nothing else
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(crowd.exitCodes(20000), std::vector<DWORD>(GetParam(), 0));

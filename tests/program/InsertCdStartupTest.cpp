@@ -78,7 +78,7 @@ TEST_F(InsertCdStartupTest, OkWithTheDiscInGoesOnWithItsStrings)
     MemTrack::enable();
     SetCurrentDirectoryA(ui::buildPath("").c_str());
     ASSERT_TRUE(loadStrings());
-    const std::string mainCaption = getText(70);
+    const std::string mainCaption = getText(Str::mainCaption);
     ui::ProgramRun program;
     program.expect(kPromptCaption, [](HWND prompt) { ui::press(prompt, IDOK); }); // still no disc
     program.expect(kPromptCaption, [](HWND prompt) {
@@ -89,7 +89,8 @@ TEST_F(InsertCdStartupTest, OkWithTheDiscInGoesOnWithItsStrings)
         ui::press(prompt, IDOK);
     });
     program.expect(mainCaption, [](HWND main) {
-        EXPECT_EQ(ui::itemText(main, IDCANCEL), getText(78)); // the labels come from the disc's table
+        EXPECT_EQ(ui::itemText(main, IDCANCEL),
+                  getText(Str::mainQuitLabel)); // the labels come from the disc's table
         ui::press(main, IDCANCEL);
     });
     ui::ProgramResult result = run(program);

@@ -115,7 +115,7 @@ TEST_F(LauncherProgramTest, UninstallHandsOverToTheUninstallerWithExitCodeOne)
 {
     install(true);
     ui::ProgramRun run;
-    run.expect(getText(70), [](HWND dialog) { ui::press(dialog, 1001); });
+    run.expect(getText(Str::mainCaption), [](HWND dialog) { ui::press(dialog, 1001); });
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 1u);
 
@@ -130,7 +130,7 @@ TEST_F(LauncherProgramTest, QuitEndsWithExitCodeZeroAndStartsNothing)
 {
     install(true);
     ui::ProgramRun run;
-    run.expect(getText(70), [](HWND dialog) { ui::press(dialog, IDCANCEL); });
+    run.expect(getText(Str::mainCaption), [](HWND dialog) { ui::press(dialog, IDCANCEL); });
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(result.debugOutput, "");     // no leak report
@@ -143,14 +143,14 @@ TEST_F(LauncherProgramTest, RecordWhoseGameHasGoneIsDroppedAtStartUp)
     std::string label;
     bool uninstallEnabled = true;
     ui::ProgramRun run; // the start-up reading drops the record silently: no notice box
-    run.expect(getText(70), [&](HWND dialog) {
+    run.expect(getText(Str::mainCaption), [&](HWND dialog) {
         label = ui::itemText(dialog, 1000);
         uninstallEnabled = IsWindowEnabled(GetDlgItem(dialog, 1001)) != FALSE;
         ui::press(dialog, IDCANCEL);
     });
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(label, getText(51));
+    EXPECT_EQ(label, getText(Str::mainInstallLabel));
     EXPECT_FALSE(uninstallEnabled);
     EXPECT_FALSE(sandbox::keyExists(kGameKey));
 }

@@ -117,18 +117,19 @@ TEST_F(RightsProgramTest, UnelevatedLauncherInstallsThroughAnElevatedCopyOfItsel
 
     std::string label;
     ui::ProgramRun run;
-    run.expect(getText(70), [&](HWND main) {
+    run.expect(getText(Str::mainCaption), [&](HWND main) {
         ui::press(main, IDC_INSTALL_PLAY);
-        HWND options = waitForWindow(getText(82));
+        HWND options = waitForWindow(getText(Str::optionsCaption));
         ASSERT_NE(options, nullptr) << "the copy was refused or did not start";
         DWORD copy = processOf(options);
         EXPECT_NE(copy, processOf(main)); // the install runs in another process ...
         EXPECT_EQ(ui::lower(ui::imageOf(copy)), ui::lower(ui::buildPath("Launcher.exe"))); // ... of ours
         EXPECT_FALSE(IsWindowEnabled(main)); // while the launcher waits for it
         ui::press(options, IDCANCEL);
-        HWND cancelled = waitForWindow(getText(22)); // the copy says the install did not happen
+        HWND cancelled =
+            waitForWindow(getText(Str::installCancelledCaption)); // the copy says the install did not happen
         ASSERT_NE(cancelled, nullptr);
-        EXPECT_EQ(ui::boxText(cancelled), getText(23));
+        EXPECT_EQ(ui::boxText(cancelled), getText(Str::installCancelledText));
         EXPECT_EQ(processOf(cancelled), copy);
         ui::press(cancelled, IDOK);
         EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
@@ -137,7 +138,7 @@ TEST_F(RightsProgramTest, UnelevatedLauncherInstallsThroughAnElevatedCopyOfItsel
     });
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(label, getText(51)); // cancelled in the copy: still Install
+    EXPECT_EQ(label, getText(Str::mainInstallLabel)); // cancelled in the copy: still Install
 }
 
 TEST_F(RightsProgramTest, CopiesThatMustNotRunEndAtOnceWithoutAWindow)
@@ -204,9 +205,9 @@ TEST_F(RightsProgramTest, ElevatedCopyProbesTheDiscsRendererNotOnePlantedInTheCh
 
     std::string label;
     ui::ProgramRun run;
-    run.expect(getText(70), [&](HWND main) {
+    run.expect(getText(Str::mainCaption), [&](HWND main) {
         ui::press(main, IDC_INSTALL_PLAY);
-        HWND options = waitForWindow(getText(82));
+        HWND options = waitForWindow(getText(Str::optionsCaption));
         ASSERT_NE(options, nullptr) << "the copy did not start";
         EXPECT_NE(processOf(options), processOf(main));
         EXPECT_EQ(ui::itemText(options, IDC_OPT_DIRECTORY), folder);
@@ -217,7 +218,7 @@ TEST_F(RightsProgramTest, ElevatedCopyProbesTheDiscsRendererNotOnePlantedInTheCh
     });
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "", "", 90000);
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(label, getText(52));
+    EXPECT_EQ(label, getText(Str::mainPlayLabel));
     EXPECT_EQ(sandbox::recordText("Video Card Description:"), "Disc Five");
     EXPECT_FALSE(loaded(folder + "gl_9.dll")); // its DllMain never ran
     EXPECT_FALSE(loaded(folder + "gl_5.dll")); // nor that of the installed copy
@@ -254,13 +255,16 @@ TEST_F(RightsProgramTest, CopyTakesNeitherTheDriveItIsToldNorTheTextsOfItsCurren
                                   FALSE));
         }
         ui::ProgramRun run;
-        run.expectBox(getText(10), std::string(getText(0)) + " " + getText(13), IDCANCEL)
-            .expectBox(getText(22), getText(23), IDOK);
+        run.expectBox(getText(Str::gameName),
+                      std::string(getText(Str::discPromptStart)) + " " + getText(Str::installDiscPrompt),
+                      IDCANCEL)
+            .expectBox(getText(Str::installCancelledCaption), getText(Str::installCancelledText), IDOK);
         ui::ProgramResult result =
             run.run(ui::buildPath("Launcher.exe"), "/action:install /parent:" + self + " /drive:" + c.drive,
                     c.workDir);
         EXPECT_EQ(result.exitCode, 0u);
-        EXPECT_EQ(result.captions, (std::vector<std::string>{getText(10), getText(22)}));
+        EXPECT_EQ(result.captions,
+                  (std::vector<std::string>{getText(Str::gameName), getText(Str::installCancelledCaption)}));
         EXPECT_EQ(sandbox::readFile(log), ""); // no setup started
         EXPECT_FALSE(sandbox::keyExists(sandbox::kGameKey));
         if (c.drive == "T")
@@ -292,13 +296,13 @@ TEST_F(RightsProgramTest, InstallStopsAtALinkInAPreparedFolder)
     std::string shown;
     std::string label;
     ui::ProgramRun run; // the box and the main dialog share their caption: each is told apart here
-    run.expect(getText(70), [&](HWND main) {
+    run.expect(getText(Str::mainCaption), [&](HWND main) {
         ui::press(main, IDC_INSTALL_PLAY);
-        HWND options = waitForWindow(getText(82));
+        HWND options = waitForWindow(getText(Str::optionsCaption));
         ASSERT_NE(options, nullptr);
         proposed = ui::itemText(options, IDC_OPT_DIRECTORY);
         ui::press(options, IDC_OPT_INSTALL);
-        HWND box = waitForWindow(getText(10), 15000, main);
+        HWND box = waitForWindow(getText(Str::gameName), 15000, main);
         ASSERT_NE(box, nullptr);
         shown = ui::boxText(box);
         ui::press(box, IDOK);
@@ -309,8 +313,9 @@ TEST_F(RightsProgramTest, InstallStopsAtALinkInAPreparedFolder)
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(proposed, folder);
-    EXPECT_EQ(shown, std::string(getText(193)) + "\r\n\r\n" + folder + "data\r\n\r\n" + getText(23));
-    EXPECT_EQ(label, getText(51)); // still Install
+    EXPECT_EQ(shown, std::string(getText(Str::linkInTheWayText)) + "\r\n\r\n" + folder + "data\r\n\r\n" +
+                         getText(Str::installCancelledText));
+    EXPECT_EQ(label, getText(Str::mainInstallLabel)); // still Install
     EXPECT_FALSE(sandbox::fileExists(work_.file("elsewhere\\a.dat")));
     EXPECT_FALSE(sandbox::fileExists(folder + "Ashkeld.exe"));
     EXPECT_FALSE(sandbox::fileExists(folder + "install.log"));
@@ -342,9 +347,10 @@ TEST_F(RightsProgramTest, SystemListStartsTheUninstallerOfTheEntryAndNothingElse
     ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                                work_.path().c_str(), &startup, &list));
     // The game folder has no install log: the uninstaller says so, naming the folder it lies in.
-    HWND box = waitForWindow(getText(170));
+    HWND box = waitForWindow(getText(Str::uninstallCaption));
     ASSERT_NE(box, nullptr) << "the uninstaller did not start";
-    EXPECT_EQ(ui::boxText(box), std::string(getText(179)) + "\r\n\r\n" + folder + "\r\n\r\n" + getText(181));
+    EXPECT_EQ(ui::boxText(box), std::string(getText(Str::uninstallLogMissingText)) + "\r\n\r\n" + folder +
+                                    "\r\n\r\n" + getText(Str::uninstallNothingRemoved));
     ui::press(box, IDOK);
     EXPECT_EQ(WaitForSingleObject(list.hProcess, 15000), WAIT_OBJECT_0);
     CloseHandle(list.hThread);
@@ -377,13 +383,13 @@ TEST_F(RightsProgramTest, OnlyALauncherWithTheRightsDeletesARecordWhoseGameHasGo
 
         std::string label;
         ui::ProgramRun run;
-        run.expect(getText(70), [&](HWND main) {
+        run.expect(getText(Str::mainCaption), [&](HWND main) {
             label = ui::itemText(main, IDC_INSTALL_PLAY);
             ui::press(main, IDCANCEL);
         });
         ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
         EXPECT_EQ(result.exitCode, 0u);
-        EXPECT_EQ(label, getText(51)); // forgotten all the same: Install is offered
+        EXPECT_EQ(label, getText(Str::mainInstallLabel)); // forgotten all the same: Install is offered
         EXPECT_EQ(sandbox::keyExists(sandbox::kGameKey), c.keysLeft);
         EXPECT_EQ(sandbox::keyExists(sandbox::kUninstallKey), c.keysLeft);
         sandbox::CleanRegistry::wipe();
@@ -408,9 +414,9 @@ TEST_F(RightsProgramTest, UnelevatedVideoCardDialogWritesNoCardWhenItOpens)
 
     std::string shown;
     ui::ProgramRun run;
-    run.expect(getText(70), [&](HWND main) {
+    run.expect(getText(Str::mainCaption), [&](HWND main) {
         ui::press(main, IDC_SELECT_VIDEO_CARD);
-        HWND dialog = waitForWindow(getText(93));
+        HWND dialog = waitForWindow(getText(Str::videoCardCaption));
         ASSERT_NE(dialog, nullptr);
         shown = ui::itemText(dialog, IDC_VIDEO_CARD_LIST);
         ui::press(dialog, IDCANCEL);

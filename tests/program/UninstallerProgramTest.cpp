@@ -120,7 +120,8 @@ class UninstallerProgramTest : public StartupTest {
   protected:
     std::string confirmation(const std::string& folder) const
     {
-        return std::string(getText(171)) + "\r\n\r\n" + folder + "\r\n\r\n" + getText(172);
+        return std::string(getText(Str::uninstallConfirmFirstLine)) + "\r\n\r\n" + folder + "\r\n\r\n" +
+               getText(Str::uninstallConfirmLastLine);
     }
     // The build's uninstaller on a game folder, from the build folder (which holds install.iff).
     ui::ProgramResult uninstall(ui::ProgramRun& run, const std::string& folder)
@@ -149,10 +150,11 @@ TEST_P(UninstallerExitTest, ExitCodeSaysHowItEnded)
     HANDLE held = INVALID_HANDLE_VALUE; // held by this process, which is another than the uninstaller
     HANDLE launcher = nullptr;
     ui::ProgramRun run;
-    std::string caption = getText(170);
+    std::string caption = getText(Str::uninstallCaption);
     switch (c.what) {
     case ExitCase::yes:
-        run.expectBox(caption, confirmation(game.folder), IDYES).expectBox(caption, getText(173), IDOK);
+        run.expectBox(caption, confirmation(game.folder), IDYES)
+            .expectBox(caption, getText(Str::uninstallDoneText), IDOK);
         break;
     case ExitCase::no:
         run.expectBox(caption, confirmation(game.folder), IDNO);
@@ -161,9 +163,10 @@ TEST_P(UninstallerExitTest, ExitCodeSaysHowItEnded)
         held = CreateFileA(inUse.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         run.expectBox(caption, confirmation(game.folder), IDYES)
             .expectBox(caption,
-                       std::string(getText(174)) + "\r\n\r\n" + inUse + " (" + getText(175) + ")\r\n" +
-                           game.folder + "data (" + getText(176) + ")\r\n" + withoutSlash(game.folder) +
-                           " (" + getText(176) + ")\r\n",
+                       std::string(getText(Str::uninstallItemsLeftText)) + "\r\n\r\n" + inUse + " (" +
+                           getText(Str::itemLeftInUse) + ")\r\n" + game.folder + "data (" +
+                           getText(Str::itemLeftFolderNotEmpty) + ")\r\n" + withoutSlash(game.folder) + " (" +
+                           getText(Str::itemLeftFolderNotEmpty) + ")\r\n",
                        IDOK);
         break;
     case ExitCase::launcherRuns:
@@ -173,7 +176,9 @@ TEST_P(UninstallerExitTest, ExitCodeSaysHowItEnded)
     case ExitCase::noLog:
         DeleteFileA((game.folder + "install.log").c_str());
         run.expectBox(caption,
-                      std::string(getText(179)) + "\r\n\r\n" + game.folder + "\r\n\r\n" + getText(181), IDOK);
+                      std::string(getText(Str::uninstallLogMissingText)) + "\r\n\r\n" + game.folder +
+                          "\r\n\r\n" + getText(Str::uninstallNothingRemoved),
+                      IDOK);
         break;
     }
     ui::ProgramResult result = uninstall(run, game.folder);
@@ -226,9 +231,10 @@ TEST_P(UninstallerQuietTest, NoWindowOnlyTheExitCodeAndTheDebuggerOutput)
         break;
     case QuietCase::fileInUse:
         held = CreateFileA(inUse.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        said = "Uninstall: left " + inUse + " (" + getText(175) + ")\nUninstall: left " + game.folder +
-               "data (" + getText(176) + ")\nUninstall: left " + folder + " (" + getText(176) +
-               ")\nUninstall: removed " + game.folder + ", items left: 3\n";
+        said = "Uninstall: left " + inUse + " (" + getText(Str::itemLeftInUse) + ")\nUninstall: left " +
+               game.folder + "data (" + getText(Str::itemLeftFolderNotEmpty) + ")\nUninstall: left " +
+               folder + " (" + getText(Str::itemLeftFolderNotEmpty) + ")\nUninstall: removed " + game.folder +
+               ", items left: 3\n";
         break;
     case QuietCase::launcherRuns:
         launcher = CreateMutexA(nullptr, TRUE, "KT: Ashkeld Launcher/Installer Mutex");
@@ -284,7 +290,7 @@ TEST_F(UninstallerProgramTest, QuietFromTheGameFolderHandsOverQuietly)
     EXPECT_EQ(handOver.windowsSeen, 0u);
     HWND asked = nullptr;
     EXPECT_TRUE(waitUntil([&] {
-        asked = FindWindowExA(nullptr, nullptr, "#32770", getText(170));
+        asked = FindWindowExA(nullptr, nullptr, "#32770", getText(Str::uninstallCaption));
         return asked || (!sandbox::fileExists(game.folder) && !sandbox::keyExists(kGameKey));
     }));
     EXPECT_EQ(asked, nullptr) << ui::boxText(asked);
@@ -304,7 +310,7 @@ TEST_F(UninstallerProgramTest, FromTheGameFolderACopyInTheTempFolderRemovesAll)
     EXPECT_EQ(handOver.exitCode, 0u);    // handed over at once
     EXPECT_EQ(handOver.debugOutput, ""); // and gave back what it took
 
-    HWND confirm = waitForBox(getText(170), confirmation(game.folder));
+    HWND confirm = waitForBox(getText(Str::uninstallCaption), confirmation(game.folder));
     ASSERT_NE(confirm, nullptr);
     DWORD copyId = 0;
     GetWindowThreadProcessId(confirm, &copyId);
@@ -319,7 +325,7 @@ TEST_F(UninstallerProgramTest, FromTheGameFolderACopyInTheTempFolderRemovesAll)
     EXPECT_EQ(image.substr(prefix.size() + 16), "\\uninstal.exe");
     std::string copyFolder = image.substr(0, image.rfind('\\'));
     ui::press(confirm, IDYES);
-    HWND report = waitForBox(getText(170), getText(173));
+    HWND report = waitForBox(getText(Str::uninstallCaption), getText(Str::uninstallDoneText));
     ASSERT_NE(report, nullptr);
     ui::press(report, IDOK);
     HANDLE copy = OpenProcess(SYNCHRONIZE, FALSE, copyId);
@@ -350,10 +356,11 @@ TEST_F(UninstallerProgramTest, ItemsOutsideTheGamesPlacesAreLeftWithExitCodeTwo)
     sandbox::writeFile(log,
                        sandbox::readFile(log) + "file " + victimFile + "\r\nfolder " + victimFolder + "\r\n");
     ui::ProgramRun run;
-    std::string outside = std::string(" (") + getText(188) + ")\r\n";
-    run.expectBox(getText(170), confirmation(game.folder), IDYES)
-        .expectBox(getText(170),
-                   std::string(getText(174)) + "\r\n\r\n" + victimFolder + outside + victimFile + outside,
+    std::string outside = std::string(" (") + getText(Str::itemLeftOutside) + ")\r\n";
+    run.expectBox(getText(Str::uninstallCaption), confirmation(game.folder), IDYES)
+        .expectBox(getText(Str::uninstallCaption),
+                   std::string(getText(Str::uninstallItemsLeftText)) + "\r\n\r\n" + victimFolder + outside +
+                       victimFile + outside,
                    IDOK);
     EXPECT_EQ(uninstall(run, game.folder).exitCode, 2u);
     EXPECT_EQ(sandbox::readFile(victimFile), "not the game's");
@@ -381,8 +388,8 @@ TEST_F(UninstallerProgramTest, APlayersProgramGroupThatIsALinkIsNoPlaceOfTheGame
     ui::ProgramResult result = run.run(ui::buildPath("Uninstall\\uninstal.exe"),
                                        "/quiet \"" + withoutSlash(game.folder) + "\"", ui::buildPath(""));
     EXPECT_EQ(result.exitCode, 2u);
-    EXPECT_EQ(result.debugOutput, "Uninstall: left " + item + " (" + getText(188) + ")\nUninstall: removed " +
-                                      game.folder + ", items left: 1\n");
+    EXPECT_EQ(result.debugOutput, "Uninstall: left " + item + " (" + getText(Str::itemLeftOutside) +
+                                      ")\nUninstall: removed " + game.folder + ", items left: 1\n");
     EXPECT_EQ(sandbox::readFile(victim), "not the game's");
     EXPECT_FALSE(sandbox::fileExists(game.folder)); // the game's own items went
 }
@@ -403,7 +410,7 @@ TEST_F(UninstallerProgramTest, ALogElsewhereTakesNeitherTheGamesKeysNorTheFolder
     ui::ProgramRun run;
     ui::ProgramResult result = run.run(ui::buildPath("Uninstall\\uninstal.exe"),
                                        "/quiet \"" + withoutSlash(folder) + "\"", ui::buildPath(""));
-    std::string outside = std::string(" (") + getText(188) + ")\n";
+    std::string outside = std::string(" (") + getText(Str::itemLeftOutside) + ")\n";
     EXPECT_EQ(result.exitCode, 2u);
     EXPECT_EQ(result.debugOutput, "Uninstall: left " + entry + outside + "Uninstall: left " + record +
                                       outside + "Uninstall: left " + parent + outside +
@@ -440,12 +447,12 @@ TEST_F(UninstallerProgramTest, InstallKilledWhileCopyingLeavesALogTheUninstaller
     ASSERT_TRUE(CreateProcessA(launcher.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                                ui::buildPath("").c_str(), &startup, &process));
     CloseHandle(process.hThread);
-    HWND main = waitForBox(getText(70));
+    HWND main = waitForBox(getText(Str::mainCaption));
     ui::press(main, IDC_INSTALL_PLAY);
-    HWND options = waitForBox(getText(82));
+    HWND options = waitForBox(getText(Str::optionsCaption));
     EXPECT_EQ(ui::itemText(options, IDC_OPT_DIRECTORY), folder);
     ui::press(options, IDC_OPT_INSTALL);
-    HWND create = waitForBox(getText(41), folder);
+    HWND create = waitForBox(getText(Str::createDirectoryCaption), folder);
     ui::press(create, IDYES);
     // killed once the log names the big file, which is then being copied
     bool named = waitUntil(
@@ -463,7 +470,8 @@ TEST_F(UninstallerProgramTest, InstallKilledWhileCopyingLeavesALogTheUninstaller
     EXPECT_TRUE(sandbox::fileExists(folder + "data\\a.dat"));
 
     ui::ProgramRun run;
-    run.expectBox(getText(170), confirmation(folder), IDYES).expectBox(getText(170), getText(173), IDOK);
+    run.expectBox(getText(Str::uninstallCaption), confirmation(folder), IDYES)
+        .expectBox(getText(Str::uninstallCaption), getText(Str::uninstallDoneText), IDOK);
     EXPECT_EQ(uninstall(run, folder).exitCode, 0u);
     EXPECT_FALSE(sandbox::fileExists(folder)); // the copied files, the partial one and the folder
     sandbox::clearCdDrives();

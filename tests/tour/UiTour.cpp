@@ -122,7 +122,7 @@ void screenshot(const char* name, DWORD settleMs = 400)
 void waitForProgressTexts(HWND progress)
 {
     for (DWORD start = GetTickCount(); GetTickCount() - start < 2000 && IsWindow(progress); Sleep(2))
-        if (itemText(progress, IDC_PB_TEXT4) == getText(161) &&
+        if (itemText(progress, IDC_PB_TEXT4) == getText(Str::progressFourthParagraph) &&
             IsWindowVisible(GetDlgItem(progress, IDC_PB_CANCEL)))
             return;
 }
@@ -130,23 +130,23 @@ void waitForProgressTexts(HWND progress)
 void install(HWND main)
 {
     click(main, IDC_INSTALL_PLAY);
-    HWND options = waitFor(getText(82));
+    HWND options = waitFor(getText(Str::optionsCaption));
     screenshot("options");
     click(options, IDC_OPT_CHANGE_DIRECTORY);
-    HWND chooser = waitFor(getText(79));
+    HWND chooser = waitFor(getText(Str::chooserCaption));
     screenshot("chooser");
     click(chooser, IDCANCEL);
-    options = waitFor(getText(82));
+    options = waitFor(getText(Str::optionsCaption));
     g_installDirectory = itemText(options, IDC_OPT_DIRECTORY);
     printf("tour: installing into %s\n", g_installDirectory.c_str());
     click(options, IDC_OPT_INSTALL);
     DWORD pressed = GetTickCount();
     for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(2)) {
-        if (HWND question = findWindow(getText(41))) {
+        if (HWND question = findWindow(getText(Str::createDirectoryCaption))) {
             click(question, IDYES);
             pressed = GetTickCount();
         }
-        if (HWND progress = findWindow(getText(12))) {
+        if (HWND progress = findWindow(getText(Str::installProgressTitle))) {
             printf("tour: progress dialog shown %lu ms after Install\n", GetTickCount() - pressed);
             waitForProgressTexts(progress);
             screenshot("progress", 30); // copying is over in well under a second
@@ -164,12 +164,13 @@ HWND afterInstall()
 {
     DWORD quietSince = GetTickCount();
     for (DWORD start = GetTickCount(); GetTickCount() - start < 120000; Sleep(50)) {
-        if (HWND notice = findWindow(getText(58))) {
+        if (HWND notice = findWindow(getText(Str::noRendererCaption))) {
             screenshot("no-renderer");
             click(notice, IDOK);
             quietSince = GetTickCount();
         }
-        if (HWND notice = findWindow(getText(123))) { // the card notice of the OpenGL renderer
+        if (HWND notice =
+                findWindow(getText(Str::cardNoticeCaption))) { // the card notice of the OpenGL renderer
             click(notice, IDOK);
             quietSince = GetTickCount();
         }
@@ -177,7 +178,7 @@ HWND afterInstall()
             click(setup, IDNO); // no restart
             quietSince = GetTickCount();
         }
-        HWND main = findWindow(getText(70));
+        HWND main = findWindow(getText(Str::mainCaption));
         if (!main || !IsWindowEnabled(main))
             quietSince = GetTickCount();
         else if (GetTickCount() - quietSince > 2000)
@@ -192,7 +193,7 @@ HWND afterInstall()
 void showVideoCards(HWND main)
 {
     click(main, IDC_SELECT_VIDEO_CARD);
-    HWND dialog = waitFor(getText(93));
+    HWND dialog = waitFor(getText(Str::videoCardCaption));
     if (!dialog)
         return;
     HWND list = GetDlgItem(dialog, IDC_VIDEO_CARD_LIST);
@@ -210,7 +211,7 @@ void showVideoCards(HWND main)
     screenshot("video");
     SendMessageTimeoutA(list, CB_SHOWDROPDOWN, FALSE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
     click(dialog, IDCANCEL);
-    waitFor(getText(70));
+    waitFor(getText(Str::mainCaption));
 }
 
 void play(HWND main)
@@ -243,7 +244,7 @@ void insertDisc()
     if (!prompt || !waitForFile("E:\\install.iff", 60000))
         return;
     click(prompt, IDOK);
-    HWND main = waitFor(getText(70));
+    HWND main = waitFor(getText(Str::mainCaption));
     click(main, IDCANCEL);
     for (DWORD start = GetTickCount(); main && IsWindow(main) && GetTickCount() - start < 15000;)
         Sleep(50);
@@ -253,11 +254,13 @@ void insertDisc()
 HWND waitForUninstallReport()
 {
     for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(20)) {
-        HWND box = findWindow(getText(170));
+        HWND box = findWindow(getText(Str::uninstallCaption));
         char text[256] = "";
         GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
         std::string shown = text;
-        if (box && (shown == getText(173) || shown.compare(0, strlen(getText(174)), getText(174)) == 0))
+        if (box && (shown == getText(Str::uninstallDoneText) ||
+                    shown.compare(0, strlen(getText(Str::uninstallItemsLeftText)),
+                                  getText(Str::uninstallItemsLeftText)) == 0))
             return box;
     }
     printf("tour: no report from the uninstaller\n");
@@ -297,16 +300,16 @@ void uninstall()
 {
     HWND main = nullptr; // the game stand-in's box has the same caption: wait until it is gone
     for (DWORD start = GetTickCount(); !main && GetTickCount() - start < 30000; Sleep(50)) {
-        HWND found = findWindow(getText(70));
+        HWND found = findWindow(getText(Str::mainCaption));
         if (found && GetDlgItem(found, IDC_UNINSTALL) && IsWindowEnabled(found))
             main = found;
     }
     click(main, IDC_UNINSTALL);
-    HWND confirm = waitFor(getText(170), 30000);
+    HWND confirm = waitFor(getText(Str::uninstallCaption), 30000);
     screenshot("uninstall-confirm");
     click(confirm, IDYES);
     for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(1)) {
-        if (findWindow(getText(182))) {
+        if (findWindow(getText(Str::uninstallProgressTitle))) {
             screenshot("uninstall-progress", 10); // the removal takes well under a second
             break;
         }
@@ -356,18 +359,18 @@ int main(int argc, char** argv)
         printf("tour: insert-disc stage %s\n", g_failures ? "FAILED" : "done");
         return g_failures ? 1 : 0;
     }
-    HWND main = waitFor(getText(70), 30000);
+    HWND main = waitFor(getText(Str::mainCaption), 30000);
     screenshot("main");
-    if (main && itemText(main, IDC_INSTALL_PLAY) == getText(51)) {
+    if (main && itemText(main, IDC_INSTALL_PLAY) == getText(Str::mainInstallLabel)) {
         install(main);
         main = afterInstall();
         screenshot("installed");
         if (main)
             showVideoCards(main);
     }
-    if (main && itemText(main, IDC_INSTALL_PLAY) == getText(52)) {
+    if (main && itemText(main, IDC_INSTALL_PLAY) == getText(Str::mainPlayLabel)) {
         play(main);
-        main = waitFor(getText(70), 30000);
+        main = waitFor(getText(Str::mainCaption), 30000);
     } else {
         printf("tour: the game is not shown as installed\n");
         ++g_failures;

@@ -29,7 +29,8 @@ class FileXFerTest : public StartupTest {
     // The failed-copy box names the source in parentheses.
     void expectCopyFailure(ui::UiDriver& driver, const std::string& source)
     {
-        driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + ")", IDOK);
+        driver.expectBox(getText(Str::copyFailedCaption),
+                         std::string(getText(Str::copyFailedText)) + "\r\n\r\n(" + source + ")", IDOK);
     }
 
     sandbox::TempDir dir;

@@ -92,7 +92,8 @@ TEST_F(InstLogTest, AFileInTheWayIsNamedOnlyOnceReplaced)
     HANDLE held =
         CreateFileA(mine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ui::UiDriver driver;
-    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + dir.file("disc\\a.dat") + ")",
+    driver.expectBox(getText(Str::copyFailedCaption),
+                     std::string(getText(Str::copyFailedText)) + "\r\n\r\n(" + dir.file("disc\\a.dat") + ")",
                      IDOK);
     InstallLog::begin(game.c_str());
     EXPECT_FALSE(copy("disc\\a.dat", mine)); // in use: not replaced

@@ -101,7 +101,7 @@ void deleteRaw(const char* path, const char* name)
 
 std::string expectedDefaultDirectory()
 {
-    std::string directory = getText(135);
+    std::string directory = getText(Str::defaultInstallDirectory);
     if (directory.empty() || directory.back() != '\\')
         directory += '\\';
     char windows[MAX_PATH];
@@ -441,7 +441,7 @@ class FindSourceFileTest : public RegGameTest {
     {
         return sandbox::cdRoot(index) + relative;
     }
-    std::string prompt() const { return std::string(getText(0)) + " Insert disc one"; }
+    std::string prompt() const { return std::string(getText(Str::discPromptStart)) + " Insert disc one"; }
 
     char out[RegGame::kSourcePathSize] = "stale";
 };

@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TranslateTest, TextsPointIntoOneBlock)
 {
     readFrom(stringFile(raw("A\0BC\0")));
-    EXPECT_EQ(getText(1), getText(0) + 2); // no copy per string
-    EXPECT_EQ(getText(1), getText(1));
+    EXPECT_EQ(getText(Str::confirmDirectoryCaption), getText(Str::discPromptStart) + 2); // no copy per string
+    EXPECT_EQ(getText(Str::confirmDirectoryCaption), getText(Str::confirmDirectoryCaption));
 }
 
 TEST_F(TranslateTest, OtherNodesAroundLangAndTextAreSkipped)
@@ -120,7 +120,7 @@ TEST_F(TranslateTest, FreeReleasesTheTable)
     freeStrings();
     EXPECT_EQ(MemTrack::liveBytes(), before);
     EXPECT_EQ(stringCount(), 0);
-    EXPECT_STREQ(getText(0), "INSTALLER BUG STRING");
+    EXPECT_STREQ(getText(Str::discPromptStart), "INSTALLER BUG STRING");
 }
 
 TEST_F(TranslateTest, MissingPartsAreFatal)
@@ -145,13 +145,14 @@ TEST_F(TranslateTest, ShippedFileCarriesTheLaunchersTexts)
 {
     readStringsFile(ui::buildPath("install.iff").c_str());
     EXPECT_EQ(stringCount(), 194); // the message of a link in the chosen folder ends them at 193
-    EXPECT_STREQ(getText(70), "Talvorn: Ashkeld");
-    EXPECT_STREQ(getText(134), "Start Menu\\Programs");
-    EXPECT_STREQ(getText(135), "C:\\Games\\Ashkeld OEM");
-    EXPECT_STREQ(getText(160), "Desktop");
-    EXPECT_STRNE(getText(162), "");
-    EXPECT_STREQ(getText(170), "Uninstall Talvorn: Ashkeld");
-    EXPECT_STREQ(getText(189), "Administrator rights were not given, so nothing was changed.");
+    EXPECT_STREQ(getText(Str::mainCaption), "Talvorn: Ashkeld");
+    EXPECT_STREQ(getText(Str::startMenuProgramsFolder), "Start Menu\\Programs");
+    EXPECT_STREQ(getText(Str::defaultInstallDirectory), "C:\\Games\\Ashkeld OEM");
+    EXPECT_STREQ(getText(Str::desktopFolder), "Desktop");
+    EXPECT_STRNE(getText(Str::installIncompleteText), "");
+    EXPECT_STREQ(getText(Str::uninstallCaption), "Uninstall Talvorn: Ashkeld");
+    EXPECT_STREQ(getText(Str::rightsDeclinedText),
+                 "Administrator rights were not given, so nothing was changed.");
     EXPECT_STREQ(getText(27), ""); // a number the launcher never asks for
     for (int id = 0; id < stringCount(); ++id)
         EXPECT_EQ(strchr(getText(id), '%'), nullptr) << id;
@@ -212,7 +213,7 @@ class StringsSearchTest : public TranslateTest {
     static std::string loaded()
     {
         EXPECT_TRUE(loadStrings(InsertCd::askForDisc));
-        return getText(0);
+        return getText(Str::discPromptStart);
     }
 
     char savedDirectory[MAX_PATH] = {};
@@ -312,7 +313,7 @@ TEST_F(StringsSearchTest, CopyReadsNeitherTheCurrentFolderNorTheInstallDirectory
     RegGame::setDiscOnly(true);
     EXPECT_TRUE(loadStringsBesideProgram(nullptr));
     RegGame::setDiscOnly(false);
-    EXPECT_EQ(getText(0), std::string("disc"));
+    EXPECT_EQ(getText(Str::discPromptStart), std::string("disc"));
     DeleteFileA((dir.path().substr(0, 3) + "install.iff").c_str());
 }
 

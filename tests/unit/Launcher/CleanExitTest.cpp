@@ -64,7 +64,7 @@ class CleanExitTest : public ::testing::Test {
     void SetUp() override
     {
         MemTrack::enable();
-        text(0);
+        text(Str::discPromptStart);
         InitCommonControls();
         sandbox::clearCdDrives();
         g_shellRoot = dir.path();
@@ -113,19 +113,20 @@ TEST_F(CleanExitTest, InstallPlayVideoCardAndQuitGiveEverythingBack)
     writeDisc();
     std::string target = dir.file("Ashkeld\\");
     std::string card;
-    driver.expect(text(70), [](HWND main) {
+    driver.expect(text(Str::mainCaption), [](HWND main) {
         SendMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_INSTALL_PLAY, BN_CLICKED), 0); // Install
         SendMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_INSTALL_PLAY, BN_CLICKED), 0); // then Play
         SendMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_SELECT_VIDEO_CARD, BN_CLICKED), 0);
         ui::press(main, IDCANCEL);
     });
-    driver.expect(text(82), [target](HWND options) {
+    driver.expect(text(Str::optionsCaption), [target](HWND options) {
         strcpy(installChoiceOf(options).chosenDirectory, target.c_str());
         ui::press(options, IDC_OPT_INSTALL);
     });
-    driver.expectBox(text(41), target, IDYES);
-    driver.tolerate(text(97)).tolerate(text(12)); // the progress dialog takes input
-    driver.expect(text(93), [&card](HWND dialog) {
+    driver.expectBox(text(Str::createDirectoryCaption), target, IDYES);
+    driver.tolerate(text(Str::progressOpeningCaption))
+        .tolerate(text(Str::installProgressTitle)); // the progress dialog takes input
+    driver.expect(text(Str::videoCardCaption), [&card](HWND dialog) {
         card = ui::windowText(GetDlgItem(dialog, IDC_VIDEO_CARD_LIST));
         ui::press(dialog, IDOK);
     });
@@ -173,12 +174,13 @@ TEST_P(UninstallerCleanExitTest, GivesEverythingBack)
     RegGame::releaseRecord();
     blocks = MemTrack::liveBlocks();
     HANDLE launcher = nullptr;
-    const std::string& caption = text(170);
-    std::string confirmation = text(171) + "\r\n\r\n" + game.folder + "\r\n\r\n" + text(172);
+    const std::string& caption = text(Str::uninstallCaption);
+    std::string confirmation = text(Str::uninstallConfirmFirstLine) + "\r\n\r\n" + game.folder + "\r\n\r\n" +
+                               text(Str::uninstallConfirmLastLine);
     switch (end.how) {
     case UninstallEnd::removed:
-        driver.expectBox(caption, confirmation, IDYES).expectBox(caption, text(173), IDOK);
-        driver.tolerate(text(182)); // the progress dialog
+        driver.expectBox(caption, confirmation, IDYES).expectBox(caption, text(Str::uninstallDoneText), IDOK);
+        driver.tolerate(text(Str::uninstallProgressTitle)); // the progress dialog
         break;
     case UninstallEnd::declined:
         driver.expectBox(caption, confirmation, IDNO);
@@ -189,7 +191,10 @@ TEST_P(UninstallerCleanExitTest, GivesEverythingBack)
         break;
     case UninstallEnd::noLog:
         DeleteFileA((game.folder + "install.log").c_str());
-        driver.expectBox(caption, text(179) + "\r\n\r\n" + game.folder + "\r\n\r\n" + text(181), IDOK);
+        driver.expectBox(caption,
+                         text(Str::uninstallLogMissingText) + "\r\n\r\n" + game.folder + "\r\n\r\n" +
+                             text(Str::uninstallNothingRemoved),
+                         IDOK);
         break;
     }
     std::string commandLine = "\"" + game.folder.substr(0, game.folder.size() - 1) + "\"";

@@ -103,15 +103,16 @@ class CopyTrustTest : public StartupTest {
     void expectInstall()
     {
         std::string target = installDirectory;
-        driver.expect(getText(70), [](HWND dialog) {
+        driver.expect(getText(Str::mainCaption), [](HWND dialog) {
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_INSTALL_PLAY, BN_CLICKED), 0);
             ui::press(dialog, IDCANCEL);
         });
-        driver.expect(getText(82), [target](HWND options) {
+        driver.expect(getText(Str::optionsCaption), [target](HWND options) {
             strcpy(installChoiceOf(options).chosenDirectory, target.c_str());
             ui::press(options, IDC_OPT_INSTALL);
         });
-        driver.tolerate(getText(97)).tolerate(getText(12)); // the progress dialog takes input
+        driver.tolerate(getText(Str::progressOpeningCaption))
+            .tolerate(getText(Str::installProgressTitle)); // the progress dialog takes input
     }
 
     sandbox::CleanRegistry registry;
@@ -187,15 +188,17 @@ TEST_F(CopyTrustTest, CopyReadsNothingFromAFixedDriveItIsOnlyTold)
     for (bool elevatedCopy : {true, false}) {
         SCOPED_TRACE(elevatedCopy ? "elevated copy" : "one process");
         chooseRoad(elevatedCopy);
-        driver.expect(getText(70), [](HWND dialog) {
+        driver.expect(getText(Str::mainCaption), [](HWND dialog) {
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_INSTALL_PLAY, BN_CLICKED), 0);
             ui::press(dialog, IDCANCEL);
         });
         if (elevatedCopy) // asks for the disc as the install does when no CD-ROM drive holds it
-            driver.expectBox(getText(10), std::string(getText(0)) + " " + getText(13), IDCANCEL);
+            driver.expectBox(
+                getText(Str::gameName),
+                std::string(getText(Str::discPromptStart)) + " " + getText(Str::installDiscPrompt), IDCANCEL);
         else // the lists of C:\ are read and the options offered, as they always were
-            driver.expect(getText(82), [](HWND options) { ui::press(options, IDCANCEL); });
-        driver.expectBox(getText(22), getText(23), IDOK);
+            driver.expect(getText(Str::optionsCaption), [](HWND options) { ui::press(options, IDCANCEL); });
+        driver.expectBox(getText(Str::installCancelledCaption), getText(Str::installCancelledText), IDOK);
         Launcher::run();
         EXPECT_TRUE(driver.allMet());
         copy.reset();

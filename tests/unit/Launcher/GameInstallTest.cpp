@@ -146,13 +146,13 @@ class GameInstallTest : public InstallRigTest {
     void expectOptionsAndInstall(std::function<void(HWND)> check = nullptr)
     {
         std::string target = installDirectory;
-        driver.expect(getText(82), [target, check](HWND d) {
+        driver.expect(getText(Str::optionsCaption), [target, check](HWND d) {
             if (check)
                 check(d);
             strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
             ui::press(d, IDC_OPT_INSTALL);
         });
-        driver.expectBox(getText(41), installDirectory, IDYES);
+        driver.expectBox(getText(Str::createDirectoryCaption), installDirectory, IDYES);
     }
 
     std::string installDirectory;
@@ -160,7 +160,7 @@ class GameInstallTest : public InstallRigTest {
 
 TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
 {
-    std::string unit = getText(39);
+    std::string unit = getText(Str::bytesUnit);
     expectOptionsAndInstall([&](HWND d) {
         EXPECT_EQ(ui::itemText(d, IDC_OPT_MINIMUM_BYTES), "1,000" + unit); // the measured lists
         EXPECT_EQ(ui::itemText(d, IDC_OPT_MEDIUM_BYTES), "3,000" + unit);
@@ -200,11 +200,11 @@ TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
     // Start menu: the launcher; desktop: the game
     Shortcut menu = readShortcut(programGroup() + "Talvorn Ashkeld.lnk");
     EXPECT_EQ(menu.target, installDirectory + "Launcher.exe");
-    EXPECT_EQ(menu.description, getText(11));
+    EXPECT_EQ(menu.description, getText(Str::launcherShortcutDescription));
     EXPECT_EQ(menu.workingDirectory, installDirectory.substr(0, installDirectory.size() - 1));
     Shortcut desktop = readShortcut(dir.file("Desktop\\Ashkeld.lnk"));
     EXPECT_EQ(desktop.target, installDirectory + "Ashkeld.exe");
-    EXPECT_EQ(desktop.description, getText(10));
+    EXPECT_EQ(desktop.description, getText(Str::gameName));
 }
 
 TEST_F(GameInstallTest, MinimumInstallWithoutDesktopIcon)
@@ -213,7 +213,7 @@ TEST_F(GameInstallTest, MinimumInstallWithoutDesktopIcon)
                        std::string(1020, 'a')); // with the program list's 5 bytes, past 1 KiB
     std::string target = installDirectory;
     CreateDirectoryA(target.c_str(), nullptr); // an existing directory needs no question
-    driver.expect(getText(82), [target](HWND d) {
+    driver.expect(getText(Str::optionsCaption), [target](HWND d) {
         strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OPT_MINIMUM, BN_CLICKED), 0);
         CheckDlgButton(d, IDC_OPT_DESKTOP_ICON, BST_UNCHECKED);
@@ -230,16 +230,18 @@ TEST_F(GameInstallTest, MinimumInstallWithoutDesktopIcon)
 TEST_F(GameInstallTest, CancelledDiscPromptBeforeTheDialog)
 {
     sandbox::clearCdDrives();
-    driver.expectBox(getText(10), std::string(getText(0)) + " " + getText(13), IDCANCEL);
-    driver.expectBox(getText(22), getText(23), IDOK);
+    driver.expectBox(getText(Str::gameName),
+                     std::string(getText(Str::discPromptStart)) + " " + getText(Str::installDiscPrompt),
+                     IDCANCEL);
+    driver.expectBox(getText(Str::installCancelledCaption), getText(Str::installCancelledText), IDOK);
     EXPECT_FALSE(Game::install());
     EXPECT_EQ(readString(kGameKey, "Ashkeld Installed"), "<missing>");
 }
 
 TEST_F(GameInstallTest, CancelInTheOptionsDialog)
 {
-    driver.expect(getText(82), [](HWND d) { ui::press(d, IDCANCEL); });
-    driver.expectBox(getText(22), getText(23), IDOK);
+    driver.expect(getText(Str::optionsCaption), [](HWND d) { ui::press(d, IDCANCEL); });
+    driver.expectBox(getText(Str::installCancelledCaption), getText(Str::installCancelledText), IDOK);
     EXPECT_FALSE(Game::install());
     EXPECT_FALSE(sandbox::fileExists(installDirectory));
 }
@@ -247,14 +249,16 @@ TEST_F(GameInstallTest, CancelInTheOptionsDialog)
 TEST_F(GameInstallTest, CancelledDiscPromptAfterTheDialog)
 {
     std::string target = installDirectory;
-    driver.expect(getText(82), [target](HWND d) {
+    driver.expect(getText(Str::optionsCaption), [target](HWND d) {
         strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
         DeleteFileA(disc("install\\maximum.cfg").c_str()); // the chosen list is gone from the disc
         ui::press(d, IDC_OPT_INSTALL);
     });
-    driver.expectBox(getText(41), installDirectory, IDYES);
-    driver.expectBox(getText(10), std::string(getText(0)) + " " + getText(13), IDCANCEL);
-    driver.expectBox(getText(10), getText(33), IDOK);
+    driver.expectBox(getText(Str::createDirectoryCaption), installDirectory, IDYES);
+    driver.expectBox(getText(Str::gameName),
+                     std::string(getText(Str::discPromptStart)) + " " + getText(Str::installDiscPrompt),
+                     IDCANCEL);
+    driver.expectBox(getText(Str::gameName), getText(Str::installListMissingText), IDOK);
     EXPECT_FALSE(Game::install());
     EXPECT_TRUE(sandbox::fileExists(installDirectory));                    // the directory made stays
     EXPECT_EQ(std::string(RegGame::installDirectory()), installDirectory); // in memory only
@@ -267,9 +271,10 @@ TEST_F(GameInstallTest, TooLittleSpaceOnOneDrive)
     g_tightClusters = 1; // 4,096 bytes free, 6,035 needed with the program group
     setDiskFreeSpaceFunction(tightFreeSpace);
     expectOptionsAndInstall();
-    std::string text = std::string(getText(16)) + " " + root + "\r\n" + getText(17) + " 4,096\r\n" +
-                       getText(18) + " 6,035\r\n" + getText(19);
-    driver.expectBox(getText(20), text, IDOK);
+    std::string text = std::string(getText(Str::diskSpaceText)) + " " + root + "\r\n" +
+                       getText(Str::diskSpaceAvailableLabel) + " 4,096\r\n" +
+                       getText(Str::diskSpaceRequiredLabel) + " 6,035\r\n" + getText(Str::diskSpaceAdvice);
+    driver.expectBox(getText(Str::diskSpaceCaption), text, IDOK);
     EXPECT_FALSE(Game::install());
     EXPECT_FALSE(sandbox::fileExists(installDirectory + "data\\a.dat")); // nothing copied
 }
@@ -283,9 +288,10 @@ TEST_F(GameInstallTest, ExactFitIsNotEnough)
     sandbox::writeFile(disc("data\\c.dat"), std::string(4096 - 1000 - 2000 - 10 - 20 - 5, 'c'));
     g_tightClusters = 1;
     expectOptionsAndInstall();
-    std::string text = std::string(getText(16)) + " " + root + "\r\n" + getText(17) + " 4,096\r\n" +
-                       getText(18) + " 4,096\r\n" + getText(19);
-    driver.expectBox(getText(20), text, IDOK);
+    std::string text = std::string(getText(Str::diskSpaceText)) + " " + root + "\r\n" +
+                       getText(Str::diskSpaceAvailableLabel) + " 4,096\r\n" +
+                       getText(Str::diskSpaceRequiredLabel) + " 4,096\r\n" + getText(Str::diskSpaceAdvice);
+    driver.expectBox(getText(Str::diskSpaceCaption), text, IDOK);
     EXPECT_FALSE(Game::install());
 }
 
@@ -302,9 +308,11 @@ TEST_F(GameInstallTest, DriveLettersComparedWithoutCase)
     g_tightClusters = 1;
     setDiskFreeSpaceFunction(tightFreeSpace);
     expectOptionsAndInstall();
-    std::string text = std::string(getText(16)) + " c:\\\r\n" + getText(17) + " 4,096\r\n" + getText(18) +
-                       " 4,100\r\n" + getText(19); // the drive as the install directory names it
-    driver.expectBox(getText(20), text, IDOK);
+    std::string text = std::string(getText(Str::diskSpaceText)) + " c:\\\r\n" +
+                       getText(Str::diskSpaceAvailableLabel) + " 4,096\r\n" +
+                       getText(Str::diskSpaceRequiredLabel) + " 4,100\r\n" +
+                       getText(Str::diskSpaceAdvice); // the drive as the install directory names it
+    driver.expectBox(getText(Str::diskSpaceCaption), text, IDOK);
     EXPECT_FALSE(Game::install());
 }
 
@@ -324,9 +332,11 @@ TEST_F(GameInstallTest, OneDriveInTwoLetterCasesNeedsRoomForBothLists)
     expectInstallInto(installDirectory);
     char freeText[kFormatBytesBufferSize];
     formatBytes(freeBytes, freeText);
-    std::string text = std::string(getText(16)) + " t:\\\r\n" + getText(17) + " " + freeText + "\r\n" +
-                       getText(18) + " " + freeText + "\r\n" + getText(19);
-    driver.expectBox(getText(20), text, IDOK);
+    std::string text = std::string(getText(Str::diskSpaceText)) + " t:\\\r\n" +
+                       getText(Str::diskSpaceAvailableLabel) + " " + freeText + "\r\n" +
+                       getText(Str::diskSpaceRequiredLabel) + " " + freeText + "\r\n" +
+                       getText(Str::diskSpaceAdvice);
+    driver.expectBox(getText(Str::diskSpaceCaption), text, IDOK);
     EXPECT_FALSE(Game::install());
     EXPECT_FALSE(sandbox::fileExists(installDirectory + "data")); // nothing copied
     sandbox::removeTree(installDirectory);
@@ -335,23 +345,23 @@ TEST_F(GameInstallTest, OneDriveInTwoLetterCasesNeedsRoomForBothLists)
 TEST_F(GameInstallTest, FailedCopyLeavesTheGameNotInstalled)
 {
     std::string target = installDirectory;
-    driver.expect(getText(82), [target](HWND d) {
+    driver.expect(getText(Str::optionsCaption), [target](HWND d) {
         strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
         CreateDirectoryA(target.c_str(), nullptr);
         CreateDirectoryA((target + "data").c_str(), nullptr);
         CreateDirectoryA((target + "data\\b.dat").c_str(), nullptr); // a folder in the file's way
         ui::press(d, IDC_OPT_INSTALL);
     });
-    std::string failed = std::string(getText(141)) + "\r\n\r\n(" + disc("data\\b.dat") + ")";
+    std::string failed = std::string(getText(Str::copyFailedText)) + "\r\n\r\n(" + disc("data\\b.dat") + ")";
     HWND owner = main;
-    driver.expect(getText(140), [failed, owner](HWND box) {
+    driver.expect(getText(Str::copyFailedCaption), [failed, owner](HWND box) {
         EXPECT_EQ(ui::boxText(box), failed);
         EXPECT_EQ(GetWindow(box, GW_OWNER), owner); // shown by this thread, owned by the main dialog
         HWND bar = GetDlgItem(PB::window(), IDC_PB_BAR);
         EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 6035); // the bytes of both lists
         ui::press(box, IDOK);
     });
-    driver.expectBox(getText(10), getText(162), IDOK);
+    driver.expectBox(getText(Str::gameName), getText(Str::installIncompleteText), IDOK);
     EXPECT_FALSE(Game::install());
     // what the install copied or made went again; what was there before stays
     EXPECT_FALSE(sandbox::fileExists(installDirectory + "data\\a.dat"));
@@ -381,7 +391,7 @@ TEST_F(GameInstallTest, SizesOfSharedAndNestedListsComeFromListings)
     for (size_t i = 0; i < std::size(kLocked); ++i)
         locks[i].reset(
             CreateFileA(disc(kLocked[i]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    std::string unit = getText(39);
+    std::string unit = getText(Str::bytesUnit);
     expectOptionsAndInstall([&](HWND d) {
         EXPECT_EQ(ui::itemText(d, IDC_OPT_MINIMUM_BYTES), "1,123" + unit);
         EXPECT_EQ(ui::itemText(d, IDC_OPT_MEDIUM_BYTES), "3,123" + unit);
@@ -432,8 +442,10 @@ TEST_F(GameInstallTest, FailedInstallOnAFullDriveLeavesNothingBehind)
     g_tightRoot = "";
     setDiskFreeSpaceFunction(tightFreeSpace); // the room check is passed: the drive fills while copying
     expectOptionsAndInstall();
-    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + disc("data\\c.dat") + ")", IDOK);
-    driver.expectBox(getText(10), getText(162), IDOK);
+    driver.expectBox(getText(Str::copyFailedCaption),
+                     std::string(getText(Str::copyFailedText)) + "\r\n\r\n(" + disc("data\\c.dat") + ")",
+                     IDOK);
+    driver.expectBox(getText(Str::gameName), getText(Str::installIncompleteText), IDOK);
     EXPECT_FALSE(Game::install());
     EXPECT_FALSE(sandbox::fileExists("t:\\Ashkeld Test")); // not a file, not the folder, not the log
     EXPECT_FALSE(sandbox::fileExists(dir.file("Programs")));
@@ -445,7 +457,7 @@ TEST_F(GameInstallTest, InstallOverAnEarlierInstallKeepsOneLogThatRemovesEveryth
     ASSERT_TRUE(Game::install());
     std::string first = sandbox::readFile(installDirectory + "install.log");
     std::string target = installDirectory;
-    driver.expect(getText(82), [target](HWND d) { // the same folder again, which now exists
+    driver.expect(getText(Str::optionsCaption), [target](HWND d) { // the same folder again, which now exists
         strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
         ui::press(d, IDC_OPT_INSTALL);
     });
@@ -476,10 +488,11 @@ TEST_F(GameInstallTest, CancelAsksAndYesLeavesNothingOfTheGame)
         SCOPED_TRACE(answer);
         sandbox::CleanRegistry::wipe();
         expectOptionsAndInstall();
-        driver.expect(getText(12), [](HWND progress) { ui::press(progress, IDC_PB_CANCEL); });
-        driver.expectBox(getText(10), getText(164), answer);
+        driver.expect(getText(Str::installProgressTitle),
+                      [](HWND progress) { ui::press(progress, IDC_PB_CANCEL); });
+        driver.expectBox(getText(Str::gameName), getText(Str::cancelQuestion), answer);
         if (answer == IDYES)
-            driver.expectBox(getText(10), getText(165), IDOK);
+            driver.expectBox(getText(Str::gameName), getText(Str::copyCancelledText), IDOK);
         bool installed = Game::install();
         EXPECT_TRUE(driver.allMet());
         EXPECT_EQ(installed, answer == IDNO);
@@ -527,8 +540,9 @@ TEST_P(GameInstallLinkTest, LinkInTheChosenFolderStopsTheInstall)
         ASSERT_TRUE(CreateHardLinkA(dir.file(c.link).c_str(), dir.file("victim.txt").c_str(), nullptr));
     }
     expectInstallInto(dir.file(c.chosen));
-    driver.expectBox(getText(10),
-                     std::string(getText(193)) + "\r\n\r\n" + dir.file(c.link) + "\r\n\r\n" + getText(23),
+    driver.expectBox(getText(Str::gameName),
+                     std::string(getText(Str::linkInTheWayText)) + "\r\n\r\n" + dir.file(c.link) +
+                         "\r\n\r\n" + getText(Str::installCancelledText),
                      IDOK);
     EXPECT_FALSE(Game::install());
     EXPECT_TRUE(driver.allMet());
@@ -623,8 +637,11 @@ TEST_F(GamePlayTest, MissingGameForgetsTheInstallation)
     RegGame::save();
     std::string path = installDirectory + "Ashkeld.exe";
     driver.expect("(MISC (2)) Cannot execute file:", [](HWND box) { ui::press(box, IDOK); });
-    driver.expectBox(getText(10), std::string(getText(24)) + " " + path, IDOK);
-    driver.expectBox(getText(25), std::string(getText(26)) + "\r\n" + getText(26) + " '" + getText(10) + "'",
+    driver.expectBox(getText(Str::gameName), std::string(getText(Str::gameNotStartedText)) + " " + path,
+                     IDOK);
+    driver.expectBox(getText(Str::removedInstallCaption),
+                     std::string(getText(Str::removedInstallText)) + "\r\n" +
+                         getText(Str::removedInstallText) + " '" + getText(Str::gameName) + "'",
                      IDOK);
     Game::play();
     EXPECT_EQ(RegGame::record().installed, 0);

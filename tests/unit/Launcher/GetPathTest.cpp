@@ -34,10 +34,11 @@ class GetPathTest : public StartupTest {
     }
 
     // The chooser's caption, and the invalid-path message for a path as normalised.
-    static std::string caption() { return getText(79); }
+    static std::string caption() { return getText(Str::chooserCaption); }
     static std::string invalidText(const std::string& path)
     {
-        return std::string(getText(2)) + "\r\n" + path + "\r\n" + getText(3) + "\r\n" + getText(4);
+        return std::string(getText(Str::invalidDirectoryFirstLine)) + "\r\n" + path + "\r\n" +
+               getText(Str::invalidDirectoryDriveRule) + "\r\n" + getText(Str::invalidDirectoryNameRule);
     }
     static void type(HWND dialog, const std::string& text)
     {
@@ -65,7 +66,8 @@ class GetPathTest : public StartupTest {
 TEST_F(GetPathTest, TypedPathIsNormalisedAndConfirmed)
 {
     driver.expect(caption(), [](HWND d) { typeAndOk(d, "c:\\games"); });
-    driver.expectBox(getText(1), "C:\\games\\", IDYES); // upper-case letter, final backslash
+    driver.expectBox(getText(Str::confirmDirectoryCaption), "C:\\games\\",
+                     IDYES); // upper-case letter, final backslash
     EXPECT_TRUE(run("C:\\"));
     EXPECT_STREQ(output, "C:\\games\\");
 }
@@ -79,7 +81,7 @@ TEST_F(GetPathTest, MalformedPathsShowTheInvalidPathMessage)
     for (const Case& c : cases) {
         std::string typed = c.typed;
         driver.expect(caption(), [typed](HWND d) { typeAndOk(d, typed); });
-        driver.expectBox(getText(6), invalidText(c.shown), IDOK);
+        driver.expectBox(getText(Str::invalidDirectoryCaption), invalidText(c.shown), IDOK);
     }
     driver.expect(caption(), [](HWND d) { ui::press(d, IDCANCEL); }); // the dialog stayed open
     EXPECT_FALSE(run("C:\\"));
@@ -89,7 +91,7 @@ TEST_F(GetPathTest, MalformedPathsShowTheInvalidPathMessage)
 TEST_F(GetPathTest, MissingDriveShowsItsRoot)
 {
     driver.expect(caption(), [](HWND d) { typeAndOk(d, "q:\\games"); });
-    driver.expectBox(getText(5), "Q:\\", IDOK);
+    driver.expectBox(getText(Str::chooserDriveUnavailableCaption), "Q:\\", IDOK);
     driver.expect(caption(), [](HWND d) { ui::press(d, IDCANCEL); });
     EXPECT_FALSE(run("C:\\"));
 }
@@ -100,7 +102,7 @@ TEST_F(GetPathTest, UntouchedInitialPathSkipsTheChecks)
         EXPECT_EQ(ui::itemText(d, IDC_PATH_EDIT), "C:\\"); // first listing shown in the field
         ui::press(d, IDOK);
     });
-    driver.expectBox(getText(1), "C:\\", IDYES);
+    driver.expectBox(getText(Str::confirmDirectoryCaption), "C:\\", IDYES);
     EXPECT_TRUE(run("C:\\"));
     EXPECT_STREQ(output, "C:\\");
 }
@@ -108,7 +110,7 @@ TEST_F(GetPathTest, UntouchedInitialPathSkipsTheChecks)
 TEST_F(GetPathTest, NoKeepsTheDialogWithTheTextAsTyped)
 {
     driver.expect(caption(), [](HWND d) { typeAndOk(d, "c:\\later"); });
-    driver.expectBox(getText(1), "C:\\later\\", IDNO);
+    driver.expectBox(getText(Str::confirmDirectoryCaption), "C:\\later\\", IDNO);
     driver.expect(caption(), [](HWND d) {
         EXPECT_EQ(ui::itemText(d, IDC_PATH_EDIT), "c:\\later"); // not normalised in the field
         ui::press(d, IDCANCEL);
@@ -124,7 +126,7 @@ TEST_F(GetPathTest, OpeningADriveListsItAndOkUpperCasesIt)
         EXPECT_EQ(ui::itemText(d, IDC_PATH_EDIT), "c:\\"); // as listed, lower case
         ui::press(d, IDOK);
     });
-    driver.expectBox(getText(1), "C:\\", IDYES);
+    driver.expectBox(getText(Str::confirmDirectoryCaption), "C:\\", IDYES);
     EXPECT_TRUE(run("C:\\windows\\"));
     EXPECT_STREQ(output, "C:\\");
 }
@@ -162,7 +164,7 @@ TEST_F(GetPathTest, OverlongTypedPathIsRefused)
 {
     std::string typed = "C:\\" + std::string(1020, 'a'); // 1023 characters, no room for the backslash
     driver.expect(caption(), [typed](HWND d) { typeAndOk(d, typed); });
-    driver.expectBox(getText(6), invalidText(typed + "\\"), IDOK);
+    driver.expectBox(getText(Str::invalidDirectoryCaption), invalidText(typed + "\\"), IDOK);
     driver.expect(caption(), [](HWND d) { ui::press(d, IDCANCEL); });
     EXPECT_FALSE(run("C:\\"));
 }

@@ -78,7 +78,7 @@ class InstallOptionsTest : public StartupTest {
         return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), nullptr,
                                installOptionsProc, reinterpret_cast<LPARAM>(&game));
     }
-    static std::string caption() { return getText(82); }
+    static std::string caption() { return getText(Str::optionsCaption); }
     static void setDirectory(HWND dialog, const char* directory)
     {
         strcpy(installChoiceOf(dialog).chosenDirectory, directory);
@@ -91,24 +91,24 @@ class InstallOptionsTest : public StartupTest {
 
 TEST_F(InstallOptionsTest, OpensWithFullSelectedAndTheBoxTicked)
 {
-    std::string unit = getText(39);
+    std::string unit = getText(Str::bytesUnit);
     driver.expect(caption(), [&](HWND d) {
         EXPECT_EQ(ui::itemText(d, IDC_OPT_MINIMUM_BYTES), "1,000" + unit); // sizes with their unit
         EXPECT_EQ(ui::itemText(d, IDC_OPT_MEDIUM_BYTES), "1,234,567" + unit);
         EXPECT_EQ(ui::itemText(d, IDC_OPT_FULL_BYTES), "98,765,432,100" + unit);
         EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_FULL), BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_MINIMUM), BST_UNCHECKED);
-        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESCRIPTION), getText(148));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESCRIPTION), getText(Str::optionsFullDescription));
         EXPECT_EQ(ui::itemText(d, IDC_OPT_REQUIRED), "98,765,432,100"); // no unit here
         EXPECT_EQ(ui::itemText(d, IDC_OPT_AVAILABLE), "12,288");
         EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_DESKTOP_ICON), BST_CHECKED);
         EXPECT_EQ(ui::itemText(d, IDC_OPT_DIRECTORY),
                   RegGame::installDirectory()); // no games folder anywhere
-        EXPECT_EQ(ui::itemText(d, IDC_OPT_INSTALL), getText(90));
-        EXPECT_EQ(ui::itemText(d, IDC_OPT_CHANGE_DIRECTORY), getText(91));
-        EXPECT_EQ(ui::itemText(d, IDCANCEL), getText(92));
-        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESKTOP_ICON), getText(89));
-        EXPECT_EQ(ui::itemText(d, IDC_OPT_INSTALL_TO_LABEL), getText(86));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_INSTALL), getText(Str::optionsInstallLabel));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_CHANGE_DIRECTORY), getText(Str::optionsChangeDirectoryLabel));
+        EXPECT_EQ(ui::itemText(d, IDCANCEL), getText(Str::optionsCancelLabel));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESKTOP_ICON), getText(Str::optionsDesktopIconLabel));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_INSTALL_TO_LABEL), getText(Str::optionsInstallToLabel));
         EXPECT_EQ(game.optionsWindow, d);
         ui::press(d, IDCANCEL);
     });
@@ -120,11 +120,11 @@ TEST_F(InstallOptionsTest, SizeChangeRefreshesDescriptionAndRequiredBytes)
 {
     driver.expect(caption(), [](HWND d) {
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OPT_MINIMUM, BN_CLICKED), 0);
-        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESCRIPTION), getText(146));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESCRIPTION), getText(Str::optionsMinimumDescription));
         EXPECT_EQ(ui::itemText(d, IDC_OPT_REQUIRED), "1,000");
         EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_FULL), BST_UNCHECKED);
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OPT_MEDIUM, BN_CLICKED), 0);
-        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESCRIPTION), getText(147));
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_DESCRIPTION), getText(Str::optionsMediumDescription));
         EXPECT_EQ(ui::itemText(d, IDC_OPT_REQUIRED), "1,234,567");
         setDirectory(d, "C:\\");
         CheckDlgButton(d, IDC_OPT_DESKTOP_ICON, BST_UNCHECKED);
@@ -141,9 +141,9 @@ TEST_F(InstallOptionsTest, MissingDirectoryAsksAndNoKeepsTheDialog)
         setDirectory(d, "C:\\Not There Yet\\");
         ui::press(d, IDC_OPT_INSTALL);
     });
-    driver.expectBox(getText(41), "C:\\Not There Yet\\", IDNO);
+    driver.expectBox(getText(Str::createDirectoryCaption), "C:\\Not There Yet\\", IDNO);
     driver.expect(caption(), [](HWND d) { ui::press(d, IDC_OPT_INSTALL); });
-    driver.expectBox(getText(41), "C:\\Not There Yet\\", IDYES);
+    driver.expectBox(getText(Str::createDirectoryCaption), "C:\\Not There Yet\\", IDYES);
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(game.sizeIndex, 2);
     EXPECT_TRUE(game.desktopIcon);
@@ -156,7 +156,7 @@ TEST_F(InstallOptionsTest, UnusableDriveShowsItsRootAsTyped)
         setDirectory(d, "q:\\Games\\");
         ui::press(d, IDC_OPT_INSTALL);
     });
-    driver.expectBox(getText(40), "q:\\", IDOK);
+    driver.expectBox(getText(Str::optionsDriveUnavailableCaption), "q:\\", IDOK);
     driver.expect(caption(), [](HWND d) { ui::press(d, IDCANCEL); });
     EXPECT_EQ(run(), 0);
 }
@@ -164,12 +164,12 @@ TEST_F(InstallOptionsTest, UnusableDriveShowsItsRootAsTyped)
 TEST_F(InstallOptionsTest, ChangeDirectoryTakesTheChoosersPath)
 {
     driver.expect(caption(), [](HWND d) { ui::press(d, IDC_OPT_CHANGE_DIRECTORY); });
-    driver.expect(getText(79), [](HWND chooser) {
+    driver.expect(getText(Str::chooserCaption), [](HWND chooser) {
         EXPECT_EQ(ui::itemText(chooser, IDC_PATH_EDIT), "C:\\"); // starts at the Windows drive root
         SetDlgItemTextA(chooser, IDC_PATH_EDIT, "C:\\Brightmoor\\Ashkeld");
         ui::press(chooser, IDOK);
     });
-    driver.expectBox(getText(1), "C:\\Brightmoor\\Ashkeld\\", IDYES);
+    driver.expectBox(getText(Str::confirmDirectoryCaption), "C:\\Brightmoor\\Ashkeld\\", IDYES);
     driver.expect(caption(), [](HWND d) {
         EXPECT_EQ(ui::itemText(d, IDC_OPT_DIRECTORY), "C:\\Brightmoor\\Ashkeld\\");
         ui::press(d, IDCANCEL);

@@ -18,12 +18,15 @@ namespace {
 
 std::string copyFailedText(const std::string& source)
 {
-    return std::string(getText(141)) + "\r\n\r\n(" + source + ")";
+    return std::string(getText(Str::copyFailedText)) + "\r\n\r\n(" + source + ")";
 }
 
 class InstallFaultTest : public InstallRigTest {
   protected:
-    void expectIncomplete() { driver.expectBox(getText(10), getText(162), IDOK); }
+    void expectIncomplete()
+    {
+        driver.expectBox(getText(Str::gameName), getText(Str::installIncompleteText), IDOK);
+    }
 
     void expectNotInstalled()
     {
@@ -78,8 +81,9 @@ TEST_F(InstallFaultTest, DiscPulledWhileCopying)
     writeDisc(48 << 20, 1000, 1000); // a large first file keeps the copy busy while the disc goes
     std::string target = dir.file("Game\\");
     expectInstallInto(target);
-    driver.expectBox(getText(140), copyFailedText(disc("data\\c.dat")), IDOK);
-    driver.expectBox(getText(140), copyFailedText(disc("install\\readme.txt")), IDOK); // the group's list too
+    driver.expectBox(getText(Str::copyFailedCaption), copyFailedText(disc("data\\c.dat")), IDOK);
+    driver.expectBox(getText(Str::copyFailedCaption), copyFailedText(disc("install\\readme.txt")),
+                     IDOK); // the group's list too
     expectIncomplete();
     {
         // b.dat is opened beside the large a.dat, before b.dat's copy is made
@@ -111,7 +115,7 @@ TEST_F(InstallFaultTest, DriveFullWhileCopying)
     setDiskFreeSpaceFunction(plentyOfSpace);
     std::string target = "t:\\full-" + std::to_string(GetCurrentProcessId()) + "\\";
     expectInstallInto(target);
-    driver.expectBox(getText(140), copyFailedText(disc("data\\b.dat")), IDOK);
+    driver.expectBox(getText(Str::copyFailedCaption), copyFailedText(disc("data\\b.dat")), IDOK);
     expectIncomplete();
     EXPECT_FALSE(Game::install());
     setDiskFreeSpaceFunction(nullptr);
@@ -145,13 +149,15 @@ TEST_F(InstallFaultTest, GameFolderOnAReadOnlyDrive)
     // A new folder cannot be made there; an existing one cannot take the files.
     std::string fresh = "r:\\Ashkeld OEM\\";
     expectInstallInto(fresh);
-    driver.expectBox(getText(21), std::string(getText(14)) + "\r\n\r\n" + fresh + "\r\n\r\n" + getText(15),
+    driver.expectBox(getText(Str::directoryNotCreatedCaption),
+                     std::string(getText(Str::directoryNotCreatedText)) + "\r\n\r\n" + fresh + "\r\n\r\n" +
+                         getText(Str::directoryNotCreatedAdvice),
                      IDOK);
     EXPECT_FALSE(Game::install());
     expectNotInstalled();
 
     expectInstallInto("r:\\Ashkeld\\");
-    driver.expectBox(getText(140), copyFailedText(disc("data\\a.dat")), IDOK);
+    driver.expectBox(getText(Str::copyFailedCaption), copyFailedText(disc("data\\a.dat")), IDOK);
     expectIncomplete();
     EXPECT_FALSE(Game::install());
     expectNotInstalled();
@@ -177,9 +183,9 @@ TEST_F(InstallFaultTest, RegistryRefusesTheRecord)
         RegGame::resetToDefaults();
         std::string target = dir.file(std::string("Game") + (*refused ? "2" : "1") + "\\");
         expectInstallInto(target);
-        driver.expectBox(getText(10),
+        driver.expectBox(getText(Str::gameName),
                          std::string("(GAME (3)) The game's registry record could not be written.\r\n\r\n") +
-                             getText(23),
+                             getText(Str::installCancelledText),
                          IDOK);
         setRegSetValueFunction(refusingSetValue);
         bool installed = Game::install();

@@ -60,7 +60,7 @@ TEST_F(InstallPathTest, ChooserWalksIntoAFolderWithWindows1252Letters)
     std::string folder = dir.file("Spiele\\\xC4sche\\");
     ASSERT_TRUE(CreateDirectoryA(dir.file("Spiele").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA(folder.substr(0, folder.size() - 1).c_str(), nullptr));
-    driver.expect(getText(79), [](HWND chooser) {
+    driver.expect(getText(Str::chooserCaption), [](HWND chooser) {
         HWND list = GetDlgItem(chooser, IDC_PATH_LIST);
         LRESULT item = SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("[\xC4sche]"));
         SendMessageA(list, LB_SETCURSEL, item, 0);
@@ -68,7 +68,7 @@ TEST_F(InstallPathTest, ChooserWalksIntoAFolderWithWindows1252Letters)
                      reinterpret_cast<LPARAM>(list));
         ui::press(chooser, IDOK);
     });
-    driver.expectBox(getText(1), folder, IDYES);
+    driver.expectBox(getText(Str::confirmDirectoryCaption), folder, IDYES);
     char chosen[kGetPathBufferSize] = "";
     EXPECT_TRUE(GetPath(GetModuleHandleA(nullptr), nullptr, dir.file("Spiele\\").c_str(), chosen));
     EXPECT_EQ(std::string(chosen), folder);
@@ -79,18 +79,20 @@ TEST_F(InstallPathTest, DeepestTypedPathIsTakenOneMoreIsRefused)
     // 1,023 bytes with the final backslash fill the chooser's buffer; one more does not fit.
     std::string deepest = deepFolder("C:\\", kGetPathBufferSize - 1);
     std::string tooLong = deepest.substr(0, deepest.size() - 1) + "x\\";
-    driver.expect(getText(79), [tooLong](HWND chooser) {
+    driver.expect(getText(Str::chooserCaption), [tooLong](HWND chooser) {
         SetDlgItemTextA(chooser, IDC_PATH_EDIT, tooLong.substr(0, tooLong.size() - 1).c_str());
         ui::press(chooser, IDOK);
     });
-    driver.expectBox(getText(6),
-                     std::string(getText(2)) + "\r\n" + tooLong + "\r\n" + getText(3) + "\r\n" + getText(4),
+    driver.expectBox(getText(Str::invalidDirectoryCaption),
+                     std::string(getText(Str::invalidDirectoryFirstLine)) + "\r\n" + tooLong + "\r\n" +
+                         getText(Str::invalidDirectoryDriveRule) + "\r\n" +
+                         getText(Str::invalidDirectoryNameRule),
                      IDOK);
-    driver.expect(getText(79), [deepest](HWND chooser) {
+    driver.expect(getText(Str::chooserCaption), [deepest](HWND chooser) {
         SetDlgItemTextA(chooser, IDC_PATH_EDIT, deepest.substr(0, deepest.size() - 1).c_str());
         ui::press(chooser, IDOK);
     });
-    driver.expectBox(getText(1), deepest, IDYES);
+    driver.expectBox(getText(Str::confirmDirectoryCaption), deepest, IDYES);
     char chosen[kGetPathBufferSize] = "";
     EXPECT_TRUE(GetPath(GetModuleHandleA(nullptr), nullptr, "C:\\", chosen));
     EXPECT_EQ(std::string(chosen), deepest);
@@ -102,7 +104,9 @@ TEST_F(InstallPathTest, FolderBeyondThePlatformLimitIsAClearFailure)
     writeDisc(1000, 1000, 1000);
     std::string folder = deepFolder(dir.path(), kGetPathBufferSize - 1);
     expectInstallInto(folder);
-    driver.expectBox(getText(21), std::string(getText(14)) + "\r\n\r\n" + folder + "\r\n\r\n" + getText(15),
+    driver.expectBox(getText(Str::directoryNotCreatedCaption),
+                     std::string(getText(Str::directoryNotCreatedText)) + "\r\n\r\n" + folder + "\r\n\r\n" +
+                         getText(Str::directoryNotCreatedAdvice),
                      IDOK);
     EXPECT_FALSE(Game::install());
     EXPECT_FALSE(recordedAsInstalled());

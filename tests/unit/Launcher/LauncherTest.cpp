@@ -117,11 +117,11 @@ std::string text(int id)
 }
 std::string mainCaption()
 {
-    return text(70);
+    return text(Str::mainCaption);
 }
 std::string discPrompt(int promptId)
 {
-    return text(0) + " " + text(promptId);
+    return text(Str::discPromptStart) + " " + text(promptId);
 }
 
 // A click as the button sends it, handled before this returns.
@@ -203,10 +203,13 @@ TEST_F(LauncherTest, WithoutRecordOffersInstallAndDisablesUninstallAndVideoCard)
 {
     ui::UiDriver driver;
     bool runResult = runMain(driver, [](HWND dialog) {
-        const std::pair<int, int> labels[] = {{IDC_INSTALL_PLAY, 51}, {IDC_UNINSTALL, 72},
-                                              {IDC_VIEW_README, 73},  {IDC_CALIBRATE_JOYSTICK, 74},
-                                              {IDC_OPENGL_SETUP, 75}, {IDC_SELECT_VIDEO_CARD, 77},
-                                              {IDCANCEL, 78}};
+        const std::pair<int, int> labels[] = {{IDC_INSTALL_PLAY, Str::mainInstallLabel},
+                                              {IDC_UNINSTALL, Str::mainUninstallLabel},
+                                              {IDC_VIEW_README, Str::mainReadmeLabel},
+                                              {IDC_CALIBRATE_JOYSTICK, Str::mainJoystickLabel},
+                                              {IDC_OPENGL_SETUP, Str::mainOpenGLLabel},
+                                              {IDC_SELECT_VIDEO_CARD, Str::mainVideoCardLabel},
+                                              {IDCANCEL, Str::mainQuitLabel}};
         for (const auto& label : labels) // every template text is replaced from the string table
             EXPECT_EQ(ui::itemText(dialog, label.first), text(label.second)) << "control " << label.first;
         EXPECT_FALSE(enabled(dialog, IDC_UNINSTALL));
@@ -226,7 +229,7 @@ TEST_F(LauncherTest, InstalledGameOffersPlayAndPlayStartsTheGame)
     recordInstallation(true);
     ui::UiDriver driver;
     runMain(driver, [](HWND dialog) {
-        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(52));
+        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(Str::mainPlayLabel));
         EXPECT_TRUE(enabled(dialog, IDC_UNINSTALL));
         EXPECT_TRUE(enabled(dialog, IDC_SELECT_VIDEO_CARD));
         click(dialog, IDC_INSTALL_PLAY);
@@ -239,7 +242,7 @@ TEST_F(LauncherTest, RecordFlagNotLabelDecidesBetweenInstallAndPlay)
 {
     ui::UiDriver driver;
     runMain(driver, [](HWND dialog) {
-        SetDlgItemTextA(dialog, IDC_INSTALL_PLAY, text(52).c_str()); // a label saying Play
+        SetDlgItemTextA(dialog, IDC_INSTALL_PLAY, text(Str::mainPlayLabel).c_str()); // a label saying Play
         click(dialog, IDC_INSTALL_PLAY);
     });
     EXPECT_EQ(g_calls.install, 1); // not installed: the button installs
@@ -251,15 +254,15 @@ TEST_F(LauncherTest, RecordWhoseGameIsMissingIsForgottenWithOneNotice)
     recordInstallation(false);
     ui::UiDriver driver;
     HWND noticeOwner = nullptr;
-    driver.expect(text(57), [&](HWND box) {
-        EXPECT_EQ(ui::boxText(box), text(56));
+    driver.expect(text(Str::gameMissingCaption), [&](HWND box) {
+        EXPECT_EQ(ui::boxText(box), text(Str::gameMissingText));
         noticeOwner = GetWindow(box, GW_OWNER);
         ui::press(box, IDOK);
     });
     HWND mainDialog = nullptr;
     runMain(driver, [&](HWND dialog) {
         mainDialog = dialog;
-        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(51));
+        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(Str::mainInstallLabel));
         EXPECT_FALSE(RegGame::record().installed);
         EXPECT_FALSE(sandbox::keyExists(kGameKey)); // the registry record is deleted
         EXPECT_FALSE(enabled(dialog, IDC_UNINSTALL));
@@ -282,7 +285,7 @@ TEST_F(LauncherTest, FocusLeavesUninstallWhenItBecomesDisabled)
         click(dialog, IDC_INSTALL_PLAY);
         EXPECT_FALSE(enabled(dialog, IDC_UNINSTALL));
         EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_INSTALL_PLAY));
-        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(51));
+        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(Str::mainInstallLabel));
     });
 }
 
@@ -365,7 +368,8 @@ TEST_F(LauncherTest, InstallWithRendererFoundOffersPlayAndNoDirectX)
     ui::UiDriver driver;
     runMain(driver, [](HWND dialog) {
         click(dialog, IDC_INSTALL_PLAY);
-        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(52)); // refreshed after the install
+        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY),
+                  text(Str::mainPlayLabel)); // refreshed after the install
         EXPECT_TRUE(enabled(dialog, IDC_UNINSTALL));
         EXPECT_TRUE(enabled(dialog, IDC_SELECT_VIDEO_CARD));
     });
@@ -393,7 +397,8 @@ TEST_P(DirectXSetupTest, RestartIsAskedForExactlyWhenSetupEndsWithOne)
     g_calls.installSucceeds = true;
     ui::UiDriver driver;
     expectMain(driver, [](HWND dialog) { click(dialog, IDC_INSTALL_PLAY); });
-    driver.expectBox(text(58), text(59) + "\r\n" + text(60), IDOK);
+    driver.expectBox(text(Str::noRendererCaption),
+                     text(Str::noRendererFirstLine) + "\r\n" + text(Str::noRendererSecondLine), IDOK);
     Launcher::run();
     EXPECT_EQ(g_calls.restart, GetParam() == 1 ? 1 : 0);
     auto started = ui::standInLog(sandbox::readFile(log_));
@@ -411,7 +416,8 @@ TEST_F(LauncherTest, DirectXSetupThatCannotStartAsksNoRestart)
     g_calls.installSucceeds = true;
     ui::UiDriver driver;
     expectMain(driver, [](HWND dialog) { click(dialog, IDC_INSTALL_PLAY); });
-    driver.expectBox(text(58), text(59) + "\r\n" + text(60), IDOK);
+    driver.expectBox(text(Str::noRendererCaption),
+                     text(Str::noRendererFirstLine) + "\r\n" + text(Str::noRendererSecondLine), IDOK);
     driver.expect("(MISC (2)) Cannot execute file:", [](HWND box) { ui::press(box, IDOK); });
     Launcher::run();
     EXPECT_EQ(g_calls.restart, 0);
@@ -422,9 +428,10 @@ TEST_F(LauncherTest, DirectXSetupNotFoundIsReportedAfterTheDiscPrompt)
     g_calls.installSucceeds = true;
     ui::UiDriver driver;
     expectMain(driver, [](HWND dialog) { click(dialog, IDC_INSTALL_PLAY); });
-    driver.expectBox(text(58), text(59) + "\r\n" + text(60), IDOK);
-    driver.expectBox(text(54), discPrompt(55), IDCANCEL);
-    driver.expectBox(text(54), text(61), IDOK);
+    driver.expectBox(text(Str::noRendererCaption),
+                     text(Str::noRendererFirstLine) + "\r\n" + text(Str::noRendererSecondLine), IDOK);
+    driver.expectBox(text(Str::directXCaption), discPrompt(Str::mainDiscPrompt), IDCANCEL);
+    driver.expectBox(text(Str::directXCaption), text(Str::directXMissingText), IDOK);
     Launcher::run();
     EXPECT_TRUE(g_calls.executed.empty());
     EXPECT_EQ(g_calls.restart, 0);
@@ -440,7 +447,8 @@ TEST_F(LauncherTest, DirectXSetupFoundIsStartedWithItsArgumentsAndWaitedFor)
         mainDialog = dialog;
         click(dialog, IDC_INSTALL_PLAY);
     });
-    driver.expectBox(text(58), text(59) + "\r\n" + text(60), IDOK);
+    driver.expectBox(text(Str::noRendererCaption),
+                     text(Str::noRendererFirstLine) + "\r\n" + text(Str::noRendererSecondLine), IDOK);
     Launcher::run();
     ASSERT_EQ(g_calls.executed.size(), 1u);
     EXPECT_EQ(lower(g_calls.executed[0].path), "m:\\setup.exe");
@@ -457,7 +465,8 @@ TEST_F(LauncherTest, RefusedRestartIsReported)
     g_calls.restartSucceeds = false;
     ui::UiDriver driver;
     expectMain(driver, [](HWND dialog) { click(dialog, IDC_INSTALL_PLAY); });
-    driver.expectBox(text(58), text(59) + "\r\n" + text(60), IDOK);
+    driver.expectBox(text(Str::noRendererCaption),
+                     text(Str::noRendererFirstLine) + "\r\n" + text(Str::noRendererSecondLine), IDOK);
     driver.expectBox("(LAUN (3)) Restart Error:", "Launcher::offerDirectXSetup !ExitWindowsEx (5)", IDOK);
     Launcher::run();
     EXPECT_EQ(g_calls.restart, 1);
@@ -503,7 +512,7 @@ TEST_F(LauncherTest, ReadmeNotFoundOpensNothingAfterTheDiscPrompt)
 {
     ui::UiDriver driver;
     expectMain(driver, [](HWND dialog) { click(dialog, IDC_VIEW_README); });
-    driver.expectBox(text(136), discPrompt(55), IDCANCEL);
+    driver.expectBox(text(Str::readmeCaption), discPrompt(Str::mainDiscPrompt), IDCANCEL);
     Launcher::run();
     EXPECT_TRUE(g_calls.opened.empty()); // and no message of its own
 }
@@ -549,7 +558,7 @@ TEST_F(LauncherTest, OpenGLSetupMissingShowsItsMessage)
     SetCurrentDirectoryA(work_.path().c_str()); // a folder without OGLsetup.exe
     ui::UiDriver driver;
     expectMain(driver, [](HWND dialog) { click(dialog, IDC_OPENGL_SETUP); });
-    driver.expectBox(text(130), text(129), IDOK);
+    driver.expectBox(text(Str::openGLSetupFailedCaption), text(Str::openGLSetupFailedText), IDOK);
     Launcher::run();
 }
 
@@ -584,7 +593,7 @@ TEST_F(LauncherInstallTest, OpenGLSetupBesideTheLauncherStartsAfterAnInstallInto
 {
     driver.expect(mainCaption(), [](HWND dialog) {
         click(dialog, IDC_INSTALL_PLAY);
-        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(52)); // installed
+        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(Str::mainPlayLabel)); // installed
         click(dialog, IDC_OPENGL_SETUP);                             // started, with no failure message
         ui::press(dialog, IDCANCEL);
     });
@@ -678,11 +687,14 @@ TEST_F(LauncherTest, UnelevatedInstallRunsInAnElevatedCopyAndShowsWhatItLeft)
     expectMain(driver, [&](HWND dialog) {
         mainDialog = dialog;
         click(dialog, IDC_INSTALL_PLAY);
-        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(52)); // read back from the registry
+        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY),
+                  text(Str::mainPlayLabel)); // read back from the registry
         EXPECT_TRUE(enabled(dialog, IDC_UNINSTALL));
         EXPECT_TRUE(IsWindowEnabled(dialog));
     });
-    driver.expectBox(text(58), text(59) + "\r\n" + text(60), IDOK); // no renderer: the copy offers DirectX
+    driver.expectBox(text(Str::noRendererCaption),
+                     text(Str::noRendererFirstLine) + "\r\n" + text(Str::noRendererSecondLine),
+                     IDOK); // no renderer: the copy offers DirectX
     Launcher::run();
     EXPECT_TRUE(driver.allMet());
     ASSERT_EQ(copy.starts().size(), 1u);
@@ -711,7 +723,8 @@ TEST_F(LauncherTest, RefusedRightsChangeNothingAndSaySo)
         std::string message;
     };
     const Case cases[] = {
-        {fake::ElevatedCopy::Answer::decline, text(190), text(189)},
+        {fake::ElevatedCopy::Answer::decline, text(Str::rightsDeclinedCaption),
+         text(Str::rightsDeclinedText)},
         {fake::ElevatedCopy::Answer::fail, "(LAUN (4)) Elevation Error:", ownProgram() + ", 2"},
     };
     for (const Case& c : cases) {
@@ -726,7 +739,7 @@ TEST_F(LauncherTest, RefusedRightsChangeNothingAndSaySo)
         expectMain(driver, [&](HWND dialog) {
             mainDialog = dialog;
             click(dialog, IDC_INSTALL_PLAY);
-            EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(51));
+            EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(Str::mainInstallLabel));
         });
         driver.expect(c.caption, [&](HWND box) {
             EXPECT_EQ(ui::boxText(box), c.message);
@@ -750,9 +763,10 @@ TEST_F(LauncherTest, UnelevatedForgettingOfAMissingGameLeavesTheRegistryAlone)
     recordInstallation(false);
     RegGame::keepChangesInMemory(true);
     ui::UiDriver driver;
-    driver.expectBox(text(57), text(56), IDOK);
+    driver.expectBox(text(Str::gameMissingCaption), text(Str::gameMissingText), IDOK);
     runMain(driver, [&](HWND dialog) {
-        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(51)); // forgotten for this run
+        EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY),
+                  text(Str::mainInstallLabel)); // forgotten for this run
         EXPECT_FALSE(RegGame::record().installed);
         EXPECT_TRUE(sandbox::keyExists(kGameKey));
     });
@@ -796,7 +810,7 @@ TEST_F(LauncherTest, UninstallerIsStartedThroughTheShellFromTheInstallFolder)
     }
     fake::ElevatedCopy declined(fake::ElevatedCopy::Answer::decline);
     ui::UiDriver driver;
-    driver.expectBox(text(190), text(189), IDOK);
+    driver.expectBox(text(Str::rightsDeclinedCaption), text(Str::rightsDeclinedText), IDOK);
     startUninstaller(uninstaller.c_str());
     EXPECT_TRUE(driver.allMet());
 }

@@ -120,18 +120,20 @@ class RendererInstallTest : public StartupTest {
     void install(std::function<void()> afterCopying)
     {
         std::string target = installDirectory;
-        driver.expect(getText(70), [afterCopying](HWND dialog) {
+        driver.expect(getText(Str::mainCaption), [afterCopying](HWND dialog) {
             afterCopying();
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_INSTALL_PLAY, BN_CLICKED), 0);
-            EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), getText(52)); // Play from now on
+            EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY),
+                      getText(Str::mainPlayLabel)); // Play from now on
             ui::press(dialog, IDCANCEL);
         });
-        driver.expect(getText(82), [target](HWND options) {
+        driver.expect(getText(Str::optionsCaption), [target](HWND options) {
             strcpy(installChoiceOf(options).chosenDirectory, target.c_str());
             ui::press(options, IDC_OPT_INSTALL);
         });
-        driver.expectBox(getText(41), installDirectory, IDYES);
-        driver.tolerate(getText(97)).tolerate(getText(12)); // the progress dialog takes input
+        driver.expectBox(getText(Str::createDirectoryCaption), installDirectory, IDYES);
+        driver.tolerate(getText(Str::progressOpeningCaption))
+            .tolerate(getText(Str::installProgressTitle)); // the progress dialog takes input
         Launcher::run();
         EXPECT_TRUE(driver.allMet());
     }
@@ -175,7 +177,12 @@ TEST_F(RendererInstallTest, HeadlessInstallRecordsTheSoftwareRenderer)
 TEST_F(RendererInstallTest, InstallWithoutRenderersStillOffersDirectX)
 {
     writeDisc(false);
-    install([this] { driver.expectBox(getText(58), std::string(getText(59)) + "\r\n" + getText(60), IDOK); });
+    install([this] {
+        driver.expectBox(getText(Str::noRendererCaption),
+                         std::string(getText(Str::noRendererFirstLine)) + "\r\n" +
+                             getText(Str::noRendererSecondLine),
+                         IDOK);
+    });
     ASSERT_EQ(g_started.size(), 1u);
     EXPECT_EQ(g_started[0].arguments, "DirectX v5.0 Setup");
     EXPECT_EQ(sandbox::recordText("Video Card Description:"), "Software"); // the record's defaults stand

@@ -69,8 +69,9 @@ Saved savedRecord()
 
 std::string cardNotice()
 {
-    return std::string("\t") + getText(124) + "  " + getText(125) + "  " + getText(126) + "  " +
-           getText(127) + "\r\n\t" + getText(128);
+    return std::string("\t") + getText(Str::cardNoticeFirst) + "  " + getText(Str::cardNoticeSecond) + "  " +
+           getText(Str::cardNoticeThird) + "  " + getText(Str::cardNoticeFourth) + "\r\n\t" +
+           getText(Str::cardNoticeLastLine);
 }
 
 int numberOf(const std::string& name)
@@ -169,7 +170,7 @@ class VideoTest : public StartupTest {
     // Runs the dialog: inspect runs on it, then button closes it.
     void runDialog(const std::function<void(HWND)>& inspect, int button)
     {
-        driver.expect(getText(93), [inspect, button](HWND dialog) {
+        driver.expect(getText(Str::videoCardCaption), [inspect, button](HWND dialog) {
             inspect(dialog);
             ui::press(dialog, button);
         });
@@ -537,7 +538,7 @@ TEST_F(VideoTest, AutomaticChoiceShowsTheCardNoticeForCardTwoOnly)
         bool notice = numberOf(name) == 2;
         folder.add(name, "description=Auto\n");
         if (notice)
-            driver.expectBox(getText(123), cardNotice(), IDOK);
+            driver.expectBox(getText(Str::cardNoticeCaption), cardNotice(), IDOK);
         EXPECT_TRUE(autoSelectRenderer());
         EXPECT_TRUE(driver.allMet());
         EXPECT_EQ(savedRecord().number, static_cast<DWORD>(numberOf(name)));
@@ -647,9 +648,9 @@ TEST_F(VideoTest, DialogShowsItsTextsAndTheSortedList)
     RegGame::setVideoCardDescription("Beta");
     runDialog(
         [](HWND dialog) {
-            EXPECT_EQ(ui::itemText(dialog, IDC_VIDEO_CARD_LABEL), getText(94));
-            EXPECT_EQ(ui::itemText(dialog, IDOK), getText(95));
-            EXPECT_EQ(ui::itemText(dialog, IDCANCEL), getText(96));
+            EXPECT_EQ(ui::itemText(dialog, IDC_VIDEO_CARD_LABEL), getText(Str::videoCardListLabel));
+            EXPECT_EQ(ui::itemText(dialog, IDOK), getText(Str::videoCardOkLabel));
+            EXPECT_EQ(ui::itemText(dialog, IDCANCEL), getText(Str::videoCardCancelLabel));
             EXPECT_EQ(HwndStack::top(), dialog); // owns the boxes while open
             // listed in alphabetical order whatever the search order
             EXPECT_EQ(cardItems(dialog), (std::vector<std::string>{"alpha", "Beta", "Gamma"}));
@@ -773,7 +774,7 @@ TEST_F(VideoTest, UnelevatedOkHasAnElevatedCopyRecordTheChosenCard)
             },
             IDOK);
         if (c.answer == fake::ElevatedCopy::Answer::decline)
-            driver.expectBox(getText(190), getText(189), IDOK);
+            driver.expectBox(getText(Str::rightsDeclinedCaption), getText(Str::rightsDeclinedText), IDOK);
         selectVideoCard();
         EXPECT_TRUE(driver.allMet());
         EXPECT_EQ(savedRecord(), c.saved);
@@ -799,7 +800,7 @@ TEST_F(VideoTest, WithoutUsableLibraryTheRecordedCardStandsDisabled)
             enabled = IsWindowEnabled(cardBox(dialog)) != FALSE;
         },
         IDOK);
-    driver.expectBox(getText(123), cardNotice(), IDOK); // card 2 still gets its notice
+    driver.expectBox(getText(Str::cardNoticeCaption), cardNotice(), IDOK); // card 2 still gets its notice
     selectVideoCard();
     EXPECT_TRUE(driver.allMet());
     EXPECT_EQ(shown, "Voodoo2");
@@ -827,7 +828,7 @@ TEST_F(VideoTest, CardNoticeFollowsOkForCardTwoOnly)
         RegGame::setVideoCardNumber(c.recordedNumber);
         runDialog([](HWND) {}, c.button);
         if (c.notice)
-            driver.expectBox(getText(123), cardNotice(), IDOK);
+            driver.expectBox(getText(Str::cardNoticeCaption), cardNotice(), IDOK);
         selectVideoCard();
         EXPECT_TRUE(driver.allMet());
         folder.remove(c.library);

@@ -44,18 +44,22 @@ class UninstallerTest : public StartupTest {
 
     std::string confirmation() const
     {
-        return std::string(getText(171)) + "\r\n\r\n" + game.folder + "\r\n\r\n" + getText(172);
+        return std::string(getText(Str::uninstallConfirmFirstLine)) + "\r\n\r\n" + game.folder + "\r\n\r\n" +
+               getText(Str::uninstallConfirmLastLine);
     }
-    void expectConfirmation(int button) { driver.expectBox(getText(170), confirmation(), button); }
+    void expectConfirmation(int button)
+    {
+        driver.expectBox(getText(Str::uninstallCaption), confirmation(), button);
+    }
     // The report, over the progress dialog that has reached its end.
     void expectReport(const std::string& text)
     {
-        driver.expect(getText(170), [text](HWND box) {
+        driver.expect(getText(Str::uninstallCaption), [text](HWND box) {
             EXPECT_EQ(ui::boxText(box), text);
             HWND progress = PB::window();
-            EXPECT_EQ(ui::windowText(progress), getText(182));
-            EXPECT_EQ(ui::itemText(progress, IDC_PB_HEADING), getText(183));
-            EXPECT_EQ(ui::itemText(progress, IDC_PB_TEXT4), getText(187));
+            EXPECT_EQ(ui::windowText(progress), getText(Str::uninstallProgressTitle));
+            EXPECT_EQ(ui::itemText(progress, IDC_PB_HEADING), getText(Str::uninstallProgressHeading));
+            EXPECT_EQ(ui::itemText(progress, IDC_PB_TEXT4), getText(Str::uninstallFourthParagraph));
             EXPECT_EQ(SendDlgItemMessageA(progress, IDC_PB_BAR, PBM_GETPOS, 0, 0), 7); // all seven items
             ui::press(box, IDOK);
         });
@@ -78,7 +82,7 @@ class UninstallerTest : public StartupTest {
     // The report with items left, each "path (reason)".
     static std::string leftReport(const std::vector<std::pair<std::string, int>>& items)
     {
-        std::string text = std::string(getText(174)) + "\r\n\r\n";
+        std::string text = std::string(getText(Str::uninstallItemsLeftText)) + "\r\n\r\n";
         for (const auto& item : items)
             text += item.first + " (" + getText(item.second) + ")\r\n";
         return text;
@@ -107,16 +111,17 @@ TEST_P(UninstallerRemovalTest, RemovesWhatTheLogNamesAndReportsWhatIsLeft)
     std::string save = game.folder + "saves\\slot1.sav";
     std::string used = game.folder + "data\\a.dat";
     HANDLE held = INVALID_HANDLE_VALUE;
-    std::string report = getText(173);
+    std::string report = getText(Str::uninstallDoneText);
     if (c.extra == Extra::playerFile) {
         sandbox::writeFile(save, "my game");
-        report = std::string(getText(174)) + "\r\n\r\n" + withoutSlash(game.folder) + " (" + getText(176) +
-                 ")\r\n";
+        report = std::string(getText(Str::uninstallItemsLeftText)) + "\r\n\r\n" + withoutSlash(game.folder) +
+                 " (" + getText(Str::itemLeftFolderNotEmpty) + ")\r\n";
     } else if (c.extra == Extra::fileInUse) {
         held = CreateFileA(used.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        report = std::string(getText(174)) + "\r\n\r\n" + used + " (" + getText(175) + ")\r\n" + game.folder +
-                 "data (" + getText(176) + ")\r\n" + withoutSlash(game.folder) + " (" + getText(176) +
-                 ")\r\n";
+        report = std::string(getText(Str::uninstallItemsLeftText)) + "\r\n\r\n" + used + " (" +
+                 getText(Str::itemLeftInUse) + ")\r\n" + game.folder + "data (" +
+                 getText(Str::itemLeftFolderNotEmpty) + ")\r\n" + withoutSlash(game.folder) + " (" +
+                 getText(Str::itemLeftFolderNotEmpty) + ")\r\n";
     }
     expectConfirmation(IDYES);
     expectReport(report);
@@ -154,7 +159,9 @@ TEST_F(UninstallerTest, ItemsOutsideTheGamesPlacesAreLeftAndListed)
     CreateDirectoryA(victimFolder.c_str(), nullptr);
     appendToLog("file " + victimFile + "\r\nfolder " + victimFolder + "\r\n");
     expectConfirmation(IDYES);
-    driver.expectBox(getText(170), leftReport({{victimFolder, 188}, {victimFile, 188}}), IDOK);
+    driver.expectBox(getText(Str::uninstallCaption),
+                     leftReport({{victimFolder, Str::itemLeftOutside}, {victimFile, Str::itemLeftOutside}}),
+                     IDOK);
     EXPECT_EQ(Uninstall::removeGame(game.folder.c_str()), Uninstall::kItemsLeft);
     EXPECT_EQ(sandbox::readFile(victimFile), "not the game's");
     EXPECT_TRUE(sandbox::fileExists(victimFolder));
@@ -191,8 +198,8 @@ void loadStringsWith(const std::string& file, const std::vector<std::pair<int, s
 
 struct LongTextCase {
     const char* name;
-    size_t moreLength;   // string 178, the closing line
-    size_t reasonLength; // string 175, "in use"
+    size_t moreLength;   // Str::itemsLeftMore, the closing line
+    size_t reasonLength; // Str::itemLeftInUse, "in use"
     size_t listLength;   // what the list shows of the closing line
 };
 
@@ -203,16 +210,18 @@ TEST_P(UninstallerLongTextTest, ReportIsCutAtTheEndOfItsList)
     const LongTextCase& c = GetParam();
     std::string more(c.moreLength, 'm');
     std::string reason(c.reasonLength, 'r');
-    loadStringsWith(dir.file("long.iff"), {{178, more}, {175, reason}});
+    loadStringsWith(dir.file("long.iff"), {{Str::itemsLeftMore, more}, {Str::itemLeftInUse, reason}});
     std::string used = game.folder + "data\\a.dat";
     HANDLE held =
         CreateFileA(used.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     expectConfirmation(IDYES);
     std::string list =
         c.listLength == 0
-            ? leftReport({{used, 175}, {game.folder + "data", 176}, {withoutSlash(game.folder), 176}})
-            : std::string(getText(174)) + "\r\n\r\n" + more.substr(0, c.listLength);
-    driver.expect(getText(170), [list](HWND box) {
+            ? leftReport({{used, Str::itemLeftInUse},
+                          {game.folder + "data", Str::itemLeftFolderNotEmpty},
+                          {withoutSlash(game.folder), Str::itemLeftFolderNotEmpty}})
+            : std::string(getText(Str::uninstallItemsLeftText)) + "\r\n\r\n" + more.substr(0, c.listLength);
+    driver.expect(getText(Str::uninstallCaption), [list](HWND box) {
         EXPECT_EQ(ui::boxText(box), list);
         ui::press(box, IDOK);
     });
@@ -267,17 +276,18 @@ TEST_P(UninstallerBadLogTest, RemovesNothingAndSaysWhy)
         sandbox::writeFile(log, sandbox::readFile(log) + c.content);
     else
         DeleteFileA(log.c_str());
-    driver.expectBox(getText(170),
-                     std::string(getText(c.firstLine)) + "\r\n\r\n" + game.folder + "\r\n\r\n" + getText(181),
+    driver.expectBox(getText(Str::uninstallCaption),
+                     std::string(getText(c.firstLine)) + "\r\n\r\n" + game.folder + "\r\n\r\n" +
+                         getText(Str::uninstallNothingRemoved),
                      IDOK);
     EXPECT_EQ(Uninstall::removeGame(game.folder.c_str()), Uninstall::kFailed);
     expectAllStays();
 }
 
 const BadLogCase kBadLogCases[] = {
-    {"Missing", nullptr, 179},
-    {"ForeignLine", "file C:\\Windows\\..\\Windows\\win.ini\r\n", 180},
-    {"UnknownItem", "service Ashkeld\r\n", 180},
+    {"Missing", nullptr, Str::uninstallLogMissingText},
+    {"ForeignLine", "file C:\\Windows\\..\\Windows\\win.ini\r\n", Str::uninstallLogDamagedText},
+    {"UnknownItem", "service Ashkeld\r\n", Str::uninstallLogDamagedText},
 };
 
 INSTANTIATE_TEST_SUITE_P(Logs, UninstallerBadLogTest, ::testing::ValuesIn(kBadLogCases),

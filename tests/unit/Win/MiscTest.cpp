@@ -212,7 +212,7 @@ TEST_P(SubDirectoryBufferTest, WindowsSubDirectoryKeepsRoomForTheCallersExtra)
 {
     const BufferCase& c = GetParam();
     ui::UiDriver driver; // a fatal report of a damaged block would show a box
-    std::string subDirectory = getText(134);
+    std::string subDirectory = getText(Str::startMenuProgramsFolder);
     std::string expected = windowsDirectory() + "\\" + subDirectory;
     if (expected.back() != '\\')
         expected += '\\';

@@ -5,6 +5,7 @@
 #include "DiscGl.h"
 #include "FileIo.h"
 #include "FileXFer.h"
+#include "FreeSpace.h"
 #include "GameFiles.h"
 #include "Handles.h"
 #include "HwndStck.h"

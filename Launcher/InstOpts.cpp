@@ -1,12 +1,13 @@
 #include "InstOpts.h"
 
 #include "AppInst.h"
+#include "FreeSpace.h"
 #include "GetPath.h"
 #include "MemTrack.h"
-#include "Misc.h"
 #include "MsgBox.h"
 #include "StrTable.h"
 #include "resource.h"
+#include "SysDirs.h"
 
 #include <cctype>
 #include <cstdio>

@@ -13,6 +13,7 @@
 #include "Picture.h"
 #include "RegGame.h"
 #include "StrTable.h"
+#include "SysDirs.h"
 #include "Video.h"
 #include "resource.h"
 

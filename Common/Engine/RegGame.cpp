@@ -5,11 +5,11 @@
 #include "GameFiles.h"
 #include "GameKeys.h"
 #include "MemTrack.h"
-#include "Misc.h"
 #include "MsgBox.h"
 #include "PathName.h"
 #include "Registry.h"
 #include "StrTable.h"
+#include "SysDirs.h"
 #include "TextList.h"
 
 #include <windows.h>

@@ -2,15 +2,10 @@
 
 #include "MemTrack.h"
 #include "MsgBox.h"
-#include "StrTable.h"
 
 #include <cstring>
 
 namespace {
-
-DiskFreeSpaceFunction g_diskFreeSpace = GetDiskFreeSpaceA;
-
-using DirectoryQuery = UINT(WINAPI*)(LPSTR, UINT);
 
 // Process and thread handles of a started program, closed when the start leaves its scope.
 struct StartedProcess {
@@ -87,26 +82,6 @@ int startProgram(const char* path, char* commandLine, const char* workingDirecto
     return result;
 }
 
-bool directoryWithBackslash(DirectoryQuery query, char*& buffer, int& capacity, int extra)
-{
-    if (!buffer || capacity < 0)
-        capacity = 0; // nothing usable to write into
-    UINT length = query(buffer, static_cast<UINT>(capacity));
-    if (length == 0)
-        return false;
-    if (length >= static_cast<UINT>(capacity) || static_cast<UINT>(capacity) < length + extra + 2) {
-        capacity = static_cast<int>(length) + 1;
-        MT_FREE(buffer);
-        buffer = static_cast<char*>(MT_ALLOC(capacity + extra + 1));
-        length = query(buffer, static_cast<UINT>(capacity));
-        if (length == 0 || length >= static_cast<UINT>(capacity))
-            return false;
-    }
-    if (buffer[length - 1] != '\\')
-        strcat(buffer, "\\");
-    return true;
-}
-
 } // namespace
 
 int execute(const char* path, const char* argumentText, HWND hideWindow, bool wait, int* exitCode)
@@ -124,54 +99,4 @@ int execute(const char* path, const char* argumentText, HWND hideWindow, bool wa
     MT_FREE(commandLine);
     MT_FREE(workingDirectory);
     return result;
-}
-
-bool getWindowsDir(char*& buffer, int& capacity, int extra)
-{
-    return directoryWithBackslash(GetWindowsDirectoryA, buffer, capacity, extra);
-}
-
-bool getSystemDir(char*& buffer, int& capacity, int extra)
-{
-    return directoryWithBackslash(GetSystemDirectoryA, buffer, capacity, extra);
-}
-
-// Room is kept for the backslash after the sub-directory as well, so the caller's `extra`
-// characters still fit.
-bool getWindowsSubDir(char*& buffer, int& capacity, int extra)
-{
-    if (buffer)
-        buffer[0] = '\0';
-    const char* subDirectory = getText(Str::startMenuProgramsFolder);
-    if (!getWindowsDir(buffer, capacity, extra + static_cast<int>(strlen(subDirectory)) + 1))
-        return false;
-    strcat(buffer, subDirectory);
-    if (buffer[strlen(buffer) - 1] != '\\')
-        strcat(buffer, "\\");
-    return true;
-}
-
-bool getFreeSpace(const char* path, uint64_t& freeBytes)
-{
-    if (!path || !path[0])
-        return false;
-    const char root[] = {path[0], ':', '\\', '\0'};
-    DWORD sectorsPerCluster = 0;
-    DWORD bytesPerSector = 0;
-    DWORD freeClusters = 0;
-    DWORD totalClusters = 0;
-    if (!g_diskFreeSpace(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
-        return false;
-    freeBytes = static_cast<uint64_t>(freeClusters) * bytesPerSector * sectorsPerCluster;
-    return true;
-}
-
-bool fitsIn(uint64_t need, uint64_t freeBytes)
-{
-    return need < freeBytes;
-}
-
-void setDiskFreeSpaceFunction(DiskFreeSpaceFunction function)
-{
-    g_diskFreeSpace = function ? function : GetDiskFreeSpaceA;
 }

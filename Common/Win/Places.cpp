@@ -1,8 +1,8 @@
 #include "Places.h"
 
 #include "MemTrack.h"
-#include "Misc.h"
 #include "StrTable.h"
+#include "SysDirs.h"
 
 #include <shlobj.h>
 

@@ -4,7 +4,6 @@
 #include "Game.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
-#include "Misc.h"
 #include "PB.h"
 #include "Program.h"
 #include "RegGame.h"

@@ -4,12 +4,12 @@
 
 #include "CopyQueue.h"
 #include "FileXFer.h"
+#include "FreeSpace.h"
 #include "Handles.h"
 #include "InstLog.h"
 #include "InstallRig.h"
 #include "LenCache.h"
 #include "MemTrack.h"
-#include "Misc.h"
 #include "PB.h"
 #include "RegGame.h"
 #include "Sandbox.h"

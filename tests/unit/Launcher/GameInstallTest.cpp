@@ -1,12 +1,12 @@
 #include "Game.h"
 
 #include "AdminAcl.h"
+#include "FreeSpace.h"
 #include "Handles.h"
 #include "HwndStck.h"
 #include "InstOpts.h"
 #include "InstallRig.h"
 #include "MemTrack.h"
-#include "Misc.h"
 #include "PB.h"
 #include "Program.h"
 #include "RegGame.h"

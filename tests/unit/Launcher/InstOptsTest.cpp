@@ -1,9 +1,9 @@
 #include "InstOpts.h"
 
+#include "FreeSpace.h"
 #include "Game.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
-#include "Misc.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"

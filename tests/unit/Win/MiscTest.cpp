@@ -1,10 +1,12 @@
 // Starting programs with the exitprobe companion, the system directories and free disk space.
-#include "Misc.h"
 
+#include "FreeSpace.h"
 #include "MemTrack.h"
+#include "Misc.h"
 #include "Program.h"
 #include "Sandbox.h"
 #include "Startup.h"
+#include "SysDirs.h"
 #include "Translate.h"
 #include "UiDriver.h"
 

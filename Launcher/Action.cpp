@@ -1,10 +1,10 @@
 #include "Action.h"
 
 #include "Elevate.h"
-#include "MsgBox.h"
-#include "PathName.h"
-#include "RegGame.h"
-#include "Translate.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
+#include "Win/MsgBox.h"
+#include "Win/PathName.h"
 
 #include <cstdio>
 #include <cstring>

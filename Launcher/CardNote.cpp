@@ -1,8 +1,8 @@
 #include "CardNote.h"
 
-#include "MsgBox.h"
-#include "RegGame.h"
-#include "StrTable.h"
+#include "Core/StrTable.h"
+#include "Engine/RegGame.h"
+#include "Win/MsgBox.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "DiscGl.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 
 #include <cstring>
 

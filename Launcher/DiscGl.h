@@ -2,7 +2,7 @@
 // came from. The elevated copy probes those disc files instead of what the install directory
 // holds, which a player may have filled or changed.
 #pragma once
-#include "CfgParsr.h"
+#include "Engine/CfgParsr.h"
 
 namespace DiscGl {
 

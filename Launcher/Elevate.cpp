@@ -1,11 +1,11 @@
 #include "Elevate.h"
 
-#include "AppInst.h"
-#include "Handles.h"
-#include "MsgBox.h"
-#include "ProcImage.h"
-#include "StrTable.h"
-#include "UiThread.h"
+#include "Core/StrTable.h"
+#include "Win/AppInst.h"
+#include "Win/Handles.h"
+#include "Win/MsgBox.h"
+#include "Win/ProcImage.h"
+#include "Win/UiThread.h"
 
 namespace {
 

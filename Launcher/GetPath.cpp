@@ -1,9 +1,9 @@
 #include "GetPath.h"
 
-#include "HwndStck.h"
-#include "MsgBox.h"
-#include "PathName.h"
-#include "StrTable.h"
+#include "Core/StrTable.h"
+#include "Win/HwndStck.h"
+#include "Win/MsgBox.h"
+#include "Win/PathName.h"
 #include "resource.h"
 
 #include <cctype>

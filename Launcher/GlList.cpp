@@ -1,10 +1,10 @@
 #include "GlList.h"
 
+#include "Core/MemTrack.h"
 #include "DiscGl.h"
+#include "Engine/RegGame.h"
 #include "GlProbe.h"
-#include "Handles.h"
-#include "MemTrack.h"
-#include "RegGame.h"
+#include "Win/Handles.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include "GlProbe.h"
 
-#include "Fatal.h"
-#include "Handles.h"
-#include "MemTrack.h"
+#include "Core/Fatal.h"
+#include "Core/MemTrack.h"
+#include "Win/Handles.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Probing one renderer library: it is loaded by its full path, asked whether it can run here and
 // how it describes itself, and unloaded again before the probe returns (the protocol: GlApi.h).
 #pragma once
-#include "GlApi.h"
+#include "Core/GlApi.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 #include "InstOpts.h"
 
-#include "AppInst.h"
-#include "FreeSpace.h"
+#include "Core/MemTrack.h"
+#include "Core/StrTable.h"
 #include "GetPath.h"
-#include "MemTrack.h"
-#include "MsgBox.h"
-#include "StrTable.h"
+#include "Win/AppInst.h"
+#include "Win/FreeSpace.h"
+#include "Win/MsgBox.h"
+#include "Win/SysDirs.h"
 #include "resource.h"
-#include "SysDirs.h"
 
 #include <cctype>
 #include <cstdio>

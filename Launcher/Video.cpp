@@ -1,14 +1,14 @@
 #include "Video.h"
 
 #include "Action.h"
-#include "AppInst.h"
 #include "CardNote.h"
+#include "Core/Fatal.h"
+#include "Core/StrTable.h"
 #include "Elevate.h"
-#include "Fatal.h"
-#include "HwndStck.h"
-#include "MsgBox.h"
-#include "RegGame.h"
-#include "StrTable.h"
+#include "Engine/RegGame.h"
+#include "Win/AppInst.h"
+#include "Win/HwndStck.h"
+#include "Win/MsgBox.h"
 #include "resource.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // Start-up and shut-down of the launcher.
 #pragma once
 #include "Action.h"
-#include "Handles.h"
+#include "Win/Handles.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-#include "DllSearch.h"
 #include "Uninst.h"
+#include "Win/DllSearch.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {

@@ -1,6 +1,6 @@
 #include "Outcome.h"
 
-#include "StrTable.h"
+#include "Core/StrTable.h"
 
 namespace Uninstall {
 

@@ -1,6 +1,6 @@
 // How a removal by the uninstaller ended: its exit codes, and the words for why an item was left.
 #pragma once
-#include "Removal.h"
+#include "Engine/Removal.h"
 
 namespace Uninstall {
 

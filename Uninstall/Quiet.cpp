@@ -1,6 +1,6 @@
 #include "Quiet.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 #include "Outcome.h"
 
 #include <windows.h>

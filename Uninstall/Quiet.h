@@ -1,8 +1,8 @@
 // What an unattended removal (/quiet) says, with no window at all: one line in the debugger
 // output per item left, with its reason, and one for the outcome; each returns the exit code.
 #pragma once
-#include "InstLog.h"
-#include "Removal.h"
+#include "Engine/InstLog.h"
+#include "Engine/Removal.h"
 
 namespace Quiet {
 

@@ -1,13 +1,13 @@
 #include "SelfCopy.h"
 
-#include "AdminAcl.h"
-#include "AppInst.h"
-#include "DllSearch.h"
-#include "GameFiles.h"
-#include "Handles.h"
-#include "MemTrack.h"
+#include "Core/GameFiles.h"
+#include "Core/MemTrack.h"
 #include "Outcome.h"
-#include "ProcImage.h"
+#include "Win/AdminAcl.h"
+#include "Win/AppInst.h"
+#include "Win/DllSearch.h"
+#include "Win/Handles.h"
+#include "Win/ProcImage.h"
 
 #include <windows.h>
 

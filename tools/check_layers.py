@@ -3,8 +3,10 @@
 
 Common/ holds four layers, each allowed to include only its own headers and those of the layers
 below it: Core < Win < Engine < Ui. The programs (Launcher/, Uninstall/) sit above all four and
-never include each other. Also fails on an include cycle between two modules (a module is a
-header with its source file). Usage: check_layers.py [REPOSITORY_ROOT]; exit code 1 on a fault.
+never include each other. An include of a Common/ header names its layer ("Win/Registry.h"), in
+every source of the repository, so each line shows its direction. Also fails on an include cycle
+between two modules (a module is a header with its source file). Usage: check_layers.py
+[REPOSITORY_ROOT]; exit code 1 on a fault.
 """
 import re
 import sys
@@ -43,6 +45,23 @@ def upward(root, headers):
     return faults
 
 
+SOURCE_FOLDERS = ["Common", "Launcher", "Uninstall", "Companions", "tests", "tools", "fuzz"]
+
+
+def unnamed(root, headers):
+    """Includes of a layer's header that do not name the layer."""
+    faults = []
+    for top in SOURCE_FOLDERS:
+        for source in sorted((root / top).rglob("*")):
+            if source.suffix not in (".c", ".cpp", ".h"):
+                continue
+            for name in INCLUDE.findall(source.read_text(encoding="latin-1")):
+                owner = headers.get(Path(name).name)
+                if owner in LAYERS and name != f"{owner[len('Common/'):]}/{Path(name).name}":
+                    faults.append(f"{source.relative_to(root)} includes {name} without its layer")
+    return faults
+
+
 def cycles(root, headers):
     """Two modules that include each other, directly."""
     uses = {}
@@ -60,7 +79,7 @@ def cycles(root, headers):
 def main():
     root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent)
     headers = owners(root)
-    faults = upward(root, headers) + cycles(root, headers)
+    faults = upward(root, headers) + unnamed(root, headers) + cycles(root, headers)
     for fault in faults:
         print(f"error: {fault}")
     return 1 if faults else 0

@@ -1,6 +1,6 @@
-#include "CfgGram.h"
+#include "Core/CfgGram.h"
 
-#include "FileIo.h"
+#include "Core/FileIo.h"
 
 #include <cstring>
 

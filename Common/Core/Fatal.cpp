@@ -1,4 +1,4 @@
-#include "Fatal.h"
+#include "Core/Fatal.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "FileIo.h"
+#include "Core/FileIo.h"
 
-#include "Fatal.h"
-#include "MemTrack.h"
+#include "Core/Fatal.h"
+#include "Core/MemTrack.h"
 
 #include <fcntl.h>
 

@@ -1,6 +1,6 @@
 // One file opened through the run-time's low-level calls.
 #pragma once
-#include "Fatal.h"
+#include "Core/Fatal.h"
 
 class FileIo {
   public:

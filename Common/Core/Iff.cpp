@@ -1,7 +1,7 @@
-#include "Iff.h"
+#include "Core/Iff.h"
 
-#include "FileIo.h"
-#include "MemTrack.h"
+#include "Core/FileIo.h"
+#include "Core/MemTrack.h"
 
 #include <cstring>
 #include <fcntl.h>

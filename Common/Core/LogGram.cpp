@@ -1,4 +1,4 @@
-#include "LogGram.h"
+#include "Core/LogGram.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 
-#include "Fatal.h"
+#include "Core/Fatal.h"
 
 #include <cstdarg>
 #include <cstdint>

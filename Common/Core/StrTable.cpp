@@ -1,8 +1,8 @@
 // The string table itself, kept apart from the search for install.iff so that it also builds
 // natively (the fuzz target reads and indexes arbitrary files through it).
-#include "StrTable.h"
-#include "Iff.h"
-#include "MemTrack.h"
+#include "Core/StrTable.h"
+#include "Core/Iff.h"
+#include "Core/MemTrack.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "TextList.h"
+#include "Core/TextList.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "AppStart.h"
+#include "Engine/AppStart.h"
 
-#include "AppInst.h"
-#include "HwndStck.h"
-#include "MemTrack.h"
-#include "RegGame.h"
-#include "StrTable.h"
+#include "Core/MemTrack.h"
+#include "Core/StrTable.h"
+#include "Engine/RegGame.h"
+#include "Win/AppInst.h"
+#include "Win/HwndStck.h"
 
 AppStart::AppStart(HINSTANCE instance, LeakReport report) : report_(report)
 {

@@ -1,14 +1,14 @@
-#include "CfgParsr.h"
+#include "Engine/CfgParsr.h"
 
-#include "CfgGram.h"
-#include "CopyQueue.h"
-#include "FileIo.h"
-#include "FreeSpace.h"
-#include "LenCache.h"
-#include "MemTrack.h"
-#include "MsgBox.h"
-#include "RegGame.h"
-#include "StrTable.h"
+#include "Core/CfgGram.h"
+#include "Core/FileIo.h"
+#include "Core/MemTrack.h"
+#include "Core/StrTable.h"
+#include "Engine/CopyQueue.h"
+#include "Engine/LenCache.h"
+#include "Engine/RegGame.h"
+#include "Win/FreeSpace.h"
+#include "Win/MsgBox.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Install list files: parsing, measuring, the room check and copying with progress.
 #pragma once
-#include "CopyQueue.h"
+#include "Engine/CopyQueue.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "Confine.h"
+#include "Engine/Confine.h"
 
-#include "Handles.h"
-#include "PathName.h"
-#include "Places.h"
-#include "TextList.h"
-#include "Unlink.h"
+#include "Core/TextList.h"
+#include "Win/Handles.h"
+#include "Win/PathName.h"
+#include "Win/Places.h"
+#include "Win/Unlink.h"
 
 #include <cstdio>
 #include <cstring>

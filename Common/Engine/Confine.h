@@ -6,7 +6,7 @@
 // and a link between a place and the item is never entered: the item must be found by its final
 // path where its name says it is.
 #pragma once
-#include "InstLog.h"
+#include "Engine/InstLog.h"
 
 #include <windows.h>
 

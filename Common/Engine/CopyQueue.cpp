@@ -1,11 +1,11 @@
-#include "CopyQueue.h"
+#include "Engine/CopyQueue.h"
 
-#include "CfgGram.h"
-#include "FileIo.h"
-#include "FileXFer.h"
-#include "Handles.h"
-#include "MemTrack.h"
-#include "Unlink.h"
+#include "Core/CfgGram.h"
+#include "Core/FileIo.h"
+#include "Core/MemTrack.h"
+#include "Engine/FileXFer.h"
+#include "Win/Handles.h"
+#include "Win/Unlink.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // other's. The source is still read one file at a time and in the list's order, so a CD-ROM
 // drive never seeks back and forth between two files.
 #pragma once
-#include "FileXFer.h"
+#include "Engine/FileXFer.h"
 
 #include <cstdint>
 

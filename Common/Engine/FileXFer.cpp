@@ -1,10 +1,10 @@
-#include "FileXFer.h"
+#include "Engine/FileXFer.h"
 
-#include "AdminAcl.h"
-#include "Handles.h"
-#include "InstLog.h"
-#include "MemTrack.h"
-#include "Unlink.h"
+#include "Core/MemTrack.h"
+#include "Engine/InstLog.h"
+#include "Win/AdminAcl.h"
+#include "Win/Handles.h"
+#include "Win/Unlink.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
-#include "InstLog.h"
+#include "Engine/InstLog.h"
 
-#include "GameKeys.h"
-#include "Handles.h"
-#include "MemTrack.h"
-#include "PathName.h"
-#include "TextList.h"
-#include "Unlink.h"
+#include "Core/GameKeys.h"
+#include "Core/MemTrack.h"
+#include "Core/TextList.h"
+#include "Win/Handles.h"
+#include "Win/PathName.h"
+#include "Win/Unlink.h"
 
 #include <windows.h>
 

@@ -13,7 +13,7 @@
 // A last line without its line end is the remainder of a write cut short: the item it names was
 // not made yet, so readers leave it out.
 #pragma once
-#include "LogGram.h"
+#include "Core/LogGram.h"
 
 #include <cstddef>
 

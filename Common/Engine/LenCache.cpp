@@ -1,7 +1,7 @@
-#include "LenCache.h"
+#include "Engine/LenCache.h"
 
-#include "Handles.h"
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
+#include "Win/Handles.h"
 
 #include <windows.h>
 

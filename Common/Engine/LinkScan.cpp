@@ -1,9 +1,9 @@
-#include "LinkScan.h"
+#include "Engine/LinkScan.h"
 
-#include "CfgGram.h"
-#include "InstLog.h"
-#include "MemTrack.h"
-#include "Unlink.h"
+#include "Core/CfgGram.h"
+#include "Core/MemTrack.h"
+#include "Engine/InstLog.h"
+#include "Win/Unlink.h"
 
 #include <windows.h>
 

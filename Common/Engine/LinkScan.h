@@ -4,7 +4,7 @@
 // to be a link by its attributes (under Wine a Unix symbolic link to a folder shows as one); a file
 // that is there is opened and must have the final path of its folder and its own name.
 #pragma once
-#include "CopyQueue.h"
+#include "Engine/CopyQueue.h"
 
 namespace LinkScan {
 

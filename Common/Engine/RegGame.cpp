@@ -1,16 +1,16 @@
-#include "RegGame.h"
+#include "Engine/RegGame.h"
 
-#include "AppInst.h"
-#include "CdScan.h"
-#include "GameFiles.h"
-#include "GameKeys.h"
-#include "MemTrack.h"
-#include "MsgBox.h"
-#include "PathName.h"
-#include "Registry.h"
-#include "StrTable.h"
-#include "SysDirs.h"
-#include "TextList.h"
+#include "Core/GameFiles.h"
+#include "Core/GameKeys.h"
+#include "Core/MemTrack.h"
+#include "Core/StrTable.h"
+#include "Core/TextList.h"
+#include "Win/AppInst.h"
+#include "Win/CdScan.h"
+#include "Win/MsgBox.h"
+#include "Win/PathName.h"
+#include "Win/Registry.h"
+#include "Win/SysDirs.h"
 
 #include <windows.h>
 

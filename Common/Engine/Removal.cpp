@@ -1,10 +1,10 @@
-#include "Removal.h"
+#include "Engine/Removal.h"
 
-#include "MemTrack.h"
-#include "PathName.h"
-#include "RegGame.h"
-#include "TextList.h"
-#include "Unlink.h"
+#include "Core/MemTrack.h"
+#include "Core/TextList.h"
+#include "Engine/RegGame.h"
+#include "Win/PathName.h"
+#include "Win/Unlink.h"
 
 #include <windows.h>
 

@@ -8,9 +8,9 @@
 // for a link meanwhile; the hold is let go only while the game folder itself (or a folder above it)
 // is removed.
 #pragma once
-#include "Confine.h"
-#include "Handles.h"
-#include "InstLog.h"
+#include "Engine/Confine.h"
+#include "Engine/InstLog.h"
+#include "Win/Handles.h"
 
 class Removal {
   public:

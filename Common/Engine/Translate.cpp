@@ -1,11 +1,11 @@
 // The search for install.iff at start-up.
-#include "Translate.h"
+#include "Engine/Translate.h"
 
-#include "AppInst.h"
-#include "FileIo.h"
-#include "MemTrack.h"
-#include "RegGame.h"
-#include "Registry.h"
+#include "Core/FileIo.h"
+#include "Core/MemTrack.h"
+#include "Engine/RegGame.h"
+#include "Win/AppInst.h"
+#include "Win/Registry.h"
 
 #include <cstring>
 #include <windows.h>

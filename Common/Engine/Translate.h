@@ -1,7 +1,7 @@
 // The search for install.iff at start-up, and the string table read from it.
 #pragma once
-#include "RegGame.h"
-#include "StrTable.h"
+#include "Core/StrTable.h"
+#include "Engine/RegGame.h"
 
 #include <cstddef>
 

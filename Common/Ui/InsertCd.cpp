@@ -1,11 +1,11 @@
-#include "InsertCd.h"
+#include "Ui/InsertCd.h"
 
-#include "AppInst.h"
-#include "FileIo.h"
-#include "Handles.h"
-#include "HwndStck.h"
-#include "MsgBox.h"
-#include "Picture.h"
+#include "Core/FileIo.h"
+#include "Ui/Picture.h"
+#include "Win/AppInst.h"
+#include "Win/Handles.h"
+#include "Win/HwndStck.h"
+#include "Win/MsgBox.h"
 #include "resource.h"
 
 #include <cstring>

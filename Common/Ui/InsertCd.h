@@ -1,7 +1,7 @@
 // The insert-disc prompt of start-up, shown while the disc search finds no file of the first
 // disc. It runs before the string table exists, so the dialog carries its words in its pictures.
 #pragma once
-#include "Picture.h"
+#include "Ui/Picture.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
-#include "PB.h"
+#include "Ui/PB.h"
 
-#include "CfgParsr.h"
-#include "FileIo.h"
-#include "Handles.h"
-#include "MsgBox.h"
-#include "StrTable.h"
-#include "XferMsg.h"
+#include "Core/FileIo.h"
+#include "Core/StrTable.h"
+#include "Engine/CfgParsr.h"
+#include "Ui/XferMsg.h"
+#include "Win/Handles.h"
+#include "Win/MsgBox.h"
 #include "resource.h"
 
 #include <commctrl.h>

@@ -2,7 +2,7 @@
 // than the dialog's: from there, the status, position and byte count are handed over and shown
 // by the dialog's own thread a few times a second; on the dialog's thread they are shown at once.
 #pragma once
-#include "CopyQueue.h"
+#include "Engine/CopyQueue.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "Picture.h"
+#include "Ui/Picture.h"
 
-#include "Handles.h"
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
+#include "Win/Handles.h"
 
 #include <cstdint>
 

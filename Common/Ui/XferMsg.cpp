@@ -1,7 +1,7 @@
-#include "XferMsg.h"
+#include "Ui/XferMsg.h"
 
-#include "MsgBox.h"
-#include "StrTable.h"
+#include "Core/StrTable.h"
+#include "Win/MsgBox.h"
 
 namespace FileTransfer {
 

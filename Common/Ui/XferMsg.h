@@ -1,7 +1,7 @@
 // What the player is told of a file copy: the message of a copy that failed, and the copy of one
 // file with that message.
 #pragma once
-#include "FileXFer.h"
+#include "Engine/FileXFer.h"
 
 namespace FileTransfer {
 

@@ -1,4 +1,4 @@
-#include "AdminAcl.h"
+#include "Win/AdminAcl.h"
 
 #include <sddl.h>
 

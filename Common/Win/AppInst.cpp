@@ -1,12 +1,18 @@
-#include "AppInst.h"
+#include "Win/AppInst.h"
 
 namespace {
 HINSTANCE g_instance = nullptr;
 }
 
-void setAppInstance(HINSTANCE instance) { g_instance = instance; }
+void setAppInstance(HINSTANCE instance)
+{
+    g_instance = instance;
+}
 
-HINSTANCE appInstance() { return g_instance; }
+HINSTANCE appInstance()
+{
+    return g_instance;
+}
 
 bool ownPath(char* path, DWORD capacity)
 {

@@ -1,7 +1,7 @@
-#include "CdScan.h"
+#include "Win/CdScan.h"
 
-#include "Handles.h"
-#include "PathName.h"
+#include "Win/Handles.h"
+#include "Win/PathName.h"
 
 #include <cstring>
 

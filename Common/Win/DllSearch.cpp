@@ -1,4 +1,4 @@
-#include "DllSearch.h"
+#include "Win/DllSearch.h"
 
 namespace {
 

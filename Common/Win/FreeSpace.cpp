@@ -1,4 +1,4 @@
-#include "FreeSpace.h"
+#include "Win/FreeSpace.h"
 
 namespace {
 

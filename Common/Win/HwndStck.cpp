@@ -1,7 +1,7 @@
-#include "HwndStck.h"
+#include "Win/HwndStck.h"
 
-#include "FileIo.h"
-#include "MemTrack.h"
+#include "Core/FileIo.h"
+#include "Core/MemTrack.h"
 
 namespace {
 HWND* g_slots = nullptr;

@@ -1,7 +1,7 @@
-#include "Misc.h"
+#include "Win/Misc.h"
 
-#include "MemTrack.h"
-#include "MsgBox.h"
+#include "Core/MemTrack.h"
+#include "Win/MsgBox.h"
 
 #include <cstring>
 

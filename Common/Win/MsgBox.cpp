@@ -1,8 +1,8 @@
-#include "MsgBox.h"
+#include "Win/MsgBox.h"
 
-#include "FileIo.h"
-#include "HwndStck.h"
-#include "UiThread.h"
+#include "Core/FileIo.h"
+#include "Win/HwndStck.h"
+#include "Win/UiThread.h"
 
 #include <cstdarg>
 #include <cstdio>

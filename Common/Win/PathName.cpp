@@ -1,4 +1,4 @@
-#include "PathName.h"
+#include "Win/PathName.h"
 
 #include <windows.h>
 

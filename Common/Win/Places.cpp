@@ -1,8 +1,8 @@
-#include "Places.h"
+#include "Win/Places.h"
 
-#include "MemTrack.h"
-#include "StrTable.h"
-#include "SysDirs.h"
+#include "Core/MemTrack.h"
+#include "Core/StrTable.h"
+#include "Win/SysDirs.h"
 
 #include <shlobj.h>
 

@@ -1,7 +1,7 @@
-#include "ProcImage.h"
+#include "Win/ProcImage.h"
 
-#include "DllSearch.h"
-#include "Handles.h"
+#include "Win/DllSearch.h"
+#include "Win/Handles.h"
 
 namespace {
 

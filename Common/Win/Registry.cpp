@@ -1,7 +1,7 @@
-#include "Registry.h"
+#include "Win/Registry.h"
 
-#include "FileIo.h"
-#include "MemTrack.h"
+#include "Core/FileIo.h"
+#include "Core/MemTrack.h"
 
 namespace {
 

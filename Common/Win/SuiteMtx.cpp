@@ -1,7 +1,7 @@
-#include "SuiteMtx.h"
+#include "Win/SuiteMtx.h"
 
-#include "Handles.h"
-#include "MsgBox.h"
+#include "Win/Handles.h"
+#include "Win/MsgBox.h"
 
 namespace {
 

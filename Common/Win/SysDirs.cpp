@@ -1,7 +1,7 @@
-#include "SysDirs.h"
+#include "Win/SysDirs.h"
 
-#include "MemTrack.h"
-#include "StrTable.h"
+#include "Core/MemTrack.h"
+#include "Core/StrTable.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "UiThread.h"
+#include "Win/UiThread.h"
 
-#include "FileIo.h"
-#include "Handles.h"
+#include "Core/FileIo.h"
+#include "Win/Handles.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "Unlink.h"
+#include "Win/Unlink.h"
 
-#include "DllSearch.h"
-#include "Handles.h"
+#include "Win/DllSearch.h"
+#include "Win/Handles.h"
 
 #include <cstring>
 #include <cwchar>

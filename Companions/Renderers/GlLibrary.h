@@ -1,7 +1,7 @@
 // What every renderer library of ours shares: the launcher's services kept from InitGl, and the
 // renderer object allocated and released through them.
 #pragma once
-#include "GlApi.h"
+#include "Core/GlApi.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 // context. Detection makes a hidden window with an OpenGL pixel format and a context, reads the
 // driver's renderer name and version, and removes all of it again.
 #include "GlLibrary.h"
-#include "Handles.h"
+#include "Win/Handles.h"
 
 #include <GL/gl.h>
 

@@ -2,8 +2,8 @@
 // text sits in a heap block of exactly its length plus the one byte the reader adds, so any read
 // or write past it is caught. A fatal report unwinds instead of ending the process. Every entry
 // handed out must keep the promises the copy relies on.
-#include "CfgGram.h"
-#include "FileIo.h"
+#include "Core/CfgGram.h"
+#include "Core/FileIo.h"
 
 #include <cstdint>
 #include <cstdlib>

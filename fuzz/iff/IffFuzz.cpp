@@ -1,9 +1,9 @@
 // libFuzzer target: arbitrary bytes through the IFF reader and the string table. A fatal report
 // unwinds the input's work instead of ending the process, so the sanitizers also see the
 // clean-up after every refused file.
-#include "FileIo.h"
-#include "Iff.h"
-#include "StrTable.h"
+#include "Core/FileIo.h"
+#include "Core/Iff.h"
+#include "Core/StrTable.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // the install's clean-up read it with. The text sits in a heap block of exactly its length plus
 // the one byte of room the grammar may use, so any read or write past it is caught. Every entry
 // handed out must keep the promises the removal relies on.
-#include "LogGram.h"
+#include "Core/LogGram.h"
 
 #include <cstdint>
 #include <cstdlib>

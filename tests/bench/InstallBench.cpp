@@ -12,9 +12,9 @@
 // a cold disc (the default), dropped, so both sides read the disc's files from the disk as a
 // first install does. Run it through scripts/bench-install.sh.
 #include "BenchClock.h"
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
+#include "Engine/Translate.h"
 #include "Sandbox.h"
-#include "Translate.h"
 #include "resource.h"
 
 #include <windows.h>

@@ -8,13 +8,13 @@
 // the ratio of the best times and the median of the per-round ratios.
 // Every file is written below the temp folder and removed at the end.
 #include "BenchClock.h"
-#include "CfgParsr.h"
+#include "Core/MemTrack.h"
+#include "Engine/CfgParsr.h"
+#include "Engine/RegGame.h"
 #include "InstallRig.h"
-#include "MemTrack.h"
-#include "PB.h"
-#include "RegGame.h"
 #include "Sandbox.h"
-#include "UiThread.h"
+#include "Ui/PB.h"
+#include "Win/UiThread.h"
 
 #include <windows.h>
 

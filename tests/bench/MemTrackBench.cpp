@@ -1,6 +1,6 @@
 // Allocates and releases n tracked blocks (three per list entry, as an install list does) and
 // prints the time ratio for doubling n.
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 
 #include <windows.h>
 

@@ -5,14 +5,14 @@
 // same removal without dialogs (removeInstalledItems). The sides take turns at going first; the
 // ratio of the best times and the median of the per-round ratios are printed (target at most
 // 1.10). Every file is written below the temp folder and removed at the end.
-#include "AppStart.h"
 #include "BenchClock.h"
-#include "InstLog.h"
+#include "Engine/AppStart.h"
+#include "Engine/InstLog.h"
+#include "Engine/RegGame.h"
+#include "Engine/Removal.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "RegGame.h"
-#include "Removal.h"
 #include "Sandbox.h"
-#include "Translate.h"
 #include "UiDriver.h"
 #include "Uninst.h"
 

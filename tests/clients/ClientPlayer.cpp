@@ -6,8 +6,8 @@
 //   client_player uninstall GAME_FOLDER           Uninstall in the installed launcher
 //   client_player remove GAME_FOLDER              Wine's list of installed programs removes it
 // Folders end with a backslash. Run it from the build folder, whose install.iff has the captions.
-#include "MemTrack.h"
-#include "Translate.h"
+#include "Core/MemTrack.h"
+#include "Engine/Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
 

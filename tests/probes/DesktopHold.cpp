@@ -4,7 +4,7 @@
 // start was most of the run. This holder stays on the desktop until it is released.
 //   desktophold.exe           hold the desktop (returns at once when another holder has it)
 //   desktophold.exe release   end the holder
-#include "Handles.h"
+#include "Win/Handles.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // Ends in the fatal report the way the command line asks, so tests can watch it from outside.
-#include "AppStart.h"
-#include "FileIo.h"
-#include "HwndStck.h"
-#include "MemTrack.h"
+#include "Core/FileIo.h"
+#include "Core/MemTrack.h"
+#include "Engine/AppStart.h"
+#include "Win/HwndStck.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Leaves blocks allocated the way the command line asks and ends with the leak report, so tests
 // can read the report from outside.
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // Launcher.exe started in ways a player's machine will: from a disc whose install.iff is
 // damaged, and several times at the same moment.
+#include "Engine/Translate.h"
 #include "Program.h"
 #include "Sandbox.h"
-#include "Translate.h"
 #include "UiDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // A copy of Launcher.exe started from a folder without install.iff, with no disc in any drive:
 // start-up asks for the disc before anything else happens.
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
+#include "Engine/Translate.h"
 #include "Program.h"
 #include "Sandbox.h"
-#include "Translate.h"
 #include "UiDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Launcher.exe and the companion stand-ins started as whole programs: the uninstall hand-off and
 // its exit code, a normal Quit, a record whose game has gone, and what the stand-ins show.
+#include "Engine/Translate.h"
 #include "Program.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
 #include "UiDriver.h"
 
 #include <gtest/gtest.h>

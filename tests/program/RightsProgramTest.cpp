@@ -2,11 +2,11 @@
 // install of a launcher without administrator rights done by the elevated copy it starts (under
 // Wine "runas" simply starts the program), copies that must not run, and the uninstall entry as
 // the system's list of programs uses it.
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
 

@@ -2,12 +2,12 @@
 // from the game folder, a file held open by another process, an install killed while copying, and
 // what a log the player could write cannot make it remove: a folder behind a link in the player's
 // own program group, the game's keys and a folder above from a log in another folder.
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "SmallGame.h"
 #include "Startup.h"
-#include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
 

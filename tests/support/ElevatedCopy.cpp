@@ -2,7 +2,7 @@
 
 #include "Action.h"
 #include "Elevate.h"
-#include "RegGame.h"
+#include "Engine/RegGame.h"
 #include "Win.h"
 
 #include <gtest/gtest.h>

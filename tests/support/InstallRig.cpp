@@ -1,13 +1,13 @@
 #include "InstallRig.h"
 
-#include "CfgParsr.h"
+#include "Core/MemTrack.h"
+#include "Engine/CfgParsr.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Game.h"
-#include "HwndStck.h"
-#include "MemTrack.h"
-#include "PB.h"
 #include "Program.h"
-#include "RegGame.h"
-#include "Translate.h"
+#include "Ui/PB.h"
+#include "Win/HwndStck.h"
 #include "resource.h"
 
 #include <commctrl.h>

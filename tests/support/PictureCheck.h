@@ -1,6 +1,6 @@
 // Checks of what a picture control shows against the bitmap it paints.
 #pragma once
-#include "Picture.h"
+#include "Ui/Picture.h"
 
 #include <windows.h>
 

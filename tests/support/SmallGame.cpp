@@ -1,12 +1,12 @@
 #include "SmallGame.h"
 
-#include "FileXFer.h"
-#include "InstLog.h"
-#include "MemTrack.h"
-#include "Places.h"
-#include "RegGame.h"
+#include "Core/MemTrack.h"
+#include "Engine/FileXFer.h"
+#include "Engine/InstLog.h"
+#include "Engine/RegGame.h"
 #include "Sandbox.h"
-#include "XferMsg.h"
+#include "Ui/XferMsg.h"
+#include "Win/Places.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Startup.h"
 
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "RegGame.h"
-#include "Translate.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 // from StartupFixture calls its SetUp first and its TearDown last; the teardown ends the owner,
 // which gives the record, the strings and the stack back, without the programs' leak report.
 #pragma once
-#include "AppStart.h"
+#include "Engine/AppStart.h"
 
 #include <gtest/gtest.h>
 

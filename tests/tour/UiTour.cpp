@@ -3,8 +3,8 @@
 // command line, and prints how long the progress dialog took to appear after Install.
 // Run it from the disc's folder, so that it finds install.iff for the captions to look for.
 // With --insert-disc it plays only the start with the disc out of its drive.
-#include "MemTrack.h"
-#include "Translate.h"
+#include "Core/MemTrack.h"
+#include "Engine/Translate.h"
 #include "resource.h"
 
 #include <windows.h>

@@ -1,11 +1,11 @@
 #include "DiscCheck.h"
 
-#include "CfgGram.h"
+#include "Core/CfgGram.h"
+#include "Core/FileIo.h"
+#include "Core/Iff.h"
+#include "Core/StrTable.h"
 #include "DiscTree.h"
-#include "FileIo.h"
-#include "Iff.h"
 #include "PeImage.h"
-#include "StrTable.h"
 
 #include <cstring>
 #include <stdexcept>

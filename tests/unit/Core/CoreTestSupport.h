@@ -8,7 +8,7 @@
 #include "Sandbox.h"
 #include "UiDriver.h"
 #else
-#include "Fatal.h"
+#include "Core/Fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

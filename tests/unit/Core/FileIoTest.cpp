@@ -1,7 +1,7 @@
-#include "FileIo.h"
+#include "Core/FileIo.h"
 
+#include "Core/MemTrack.h"
 #include "CoreTestSupport.h"
-#include "MemTrack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Iff.h"
+#include "Core/Iff.h"
 
+#include "Core/MemTrack.h"
 #include "CoreTestSupport.h"
-#include "MemTrack.h"
 
 #include <gtest/gtest.h>
 

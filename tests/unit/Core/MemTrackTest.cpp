@@ -1,4 +1,4 @@
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 #include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>

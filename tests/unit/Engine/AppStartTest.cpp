@@ -1,11 +1,11 @@
 // The start-up owner gives back what a run took, however far the run got before it ended.
-#include "AppStart.h"
+#include "Engine/AppStart.h"
 
-#include "HwndStck.h"
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "RegGame.h"
-#include "Translate.h"
+#include "Win/HwndStck.h"
 
 #include <gtest/gtest.h>
 

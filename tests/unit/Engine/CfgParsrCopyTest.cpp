@@ -1,21 +1,21 @@
 // Install lists at work: measuring the listed files on the disc (drive m: of the test prefix),
 // the room check against a drive's free space, and copying with the progress counter.
-#include "CfgParsr.h"
+#include "Engine/CfgParsr.h"
 
-#include "CopyQueue.h"
-#include "FileXFer.h"
-#include "FreeSpace.h"
-#include "Handles.h"
-#include "InstLog.h"
+#include "Core/MemTrack.h"
+#include "Engine/CopyQueue.h"
+#include "Engine/FileXFer.h"
+#include "Engine/InstLog.h"
+#include "Engine/LenCache.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "InstallRig.h"
-#include "LenCache.h"
-#include "MemTrack.h"
-#include "PB.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
+#include "Ui/PB.h"
 #include "UiDriver.h"
+#include "Win/FreeSpace.h"
+#include "Win/Handles.h"
 #include "resource.h"
 
 #include <commctrl.h>

@@ -1,9 +1,9 @@
 // The install list grammar: which entries a list text gives (read by load() from a file), and
 // which texts end the program with which message.
-#include "CfgParsr.h"
+#include "Engine/CfgParsr.h"
 
-#include "CfgGram.h"
-#include "MemTrack.h"
+#include "Core/CfgGram.h"
+#include "Core/MemTrack.h"
 #include "Sandbox.h"
 #include "UiDriver.h"
 

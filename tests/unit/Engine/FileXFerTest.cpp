@@ -1,12 +1,12 @@
 // Copying one file, making folder chains and writing shortcuts, each in a private temp folder.
-#include "FileXFer.h"
+#include "Engine/FileXFer.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
+#include "Engine/Translate.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
+#include "Ui/XferMsg.h"
 #include "UiDriver.h"
-#include "XferMsg.h"
 
 #include <objidl.h>
 #include <shlobj.h>

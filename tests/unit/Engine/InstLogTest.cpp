@@ -1,24 +1,24 @@
 // The install log: what the copy records and in which form, how a log is continued and checked,
 // and the removal of what a log names, in a private temp folder and registry.
-#include "InstLog.h"
+#include "Engine/InstLog.h"
 
-#include "AdminAcl.h"
+#include "Win/AdminAcl.h"
 
-#include "Confine.h"
-#include "FileXFer.h"
-#include "HwndStck.h"
-#include "LogGram.h"
-#include "MemTrack.h"
-#include "Places.h"
+#include "Core/LogGram.h"
+#include "Core/MemTrack.h"
+#include "Core/TextList.h"
+#include "Engine/Confine.h"
+#include "Engine/FileXFer.h"
+#include "Engine/RegGame.h"
+#include "Engine/Removal.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "RegGame.h"
-#include "Removal.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "TextList.h"
-#include "Translate.h"
+#include "Ui/XferMsg.h"
 #include "UiDriver.h"
-#include "XferMsg.h"
+#include "Win/HwndStck.h"
+#include "Win/Places.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The game record against Wine's registry: defaults, load, save, deletion, the executable check,
 // the disc search over the prefix's drives and the uninstall entry.
-#include "RegGame.h"
+#include "Engine/RegGame.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "Registry.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
 #include "UiDriver.h"
+#include "Win/Registry.h"
 
 #include <gtest/gtest.h>
 

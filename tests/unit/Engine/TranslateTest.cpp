@@ -1,12 +1,12 @@
-#include "Translate.h"
+#include "Engine/Translate.h"
 
-#include "AppInst.h"
-#include "Iff.h"
-#include "InsertCd.h"
-#include "MemTrack.h"
+#include "Core/Iff.h"
+#include "Core/MemTrack.h"
 #include "Program.h"
 #include "Sandbox.h"
+#include "Ui/InsertCd.h"
 #include "UiDriver.h"
+#include "Win/AppInst.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // card chosen, the suite guard's refusal, no string table) gives back every tracked block it took.
 #include "Win.h"
 
+#include "Core/MemTrack.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Game.h"
 #include "Launcher.h"
-#include "MemTrack.h"
 #include "Program.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "SmallGame.h"
-#include "Translate.h"
 #include "UiDriver.h"
 #include "Uninst.h"
 #include "resource.h"

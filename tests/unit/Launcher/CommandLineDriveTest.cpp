@@ -1,8 +1,8 @@
 // The drive letter a command line gives for the run: only a leading ASCII letter counts.
-#include "RegGame.h"
+#include "Engine/RegGame.h"
 #include "Win.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 
 #include <gtest/gtest.h>
 

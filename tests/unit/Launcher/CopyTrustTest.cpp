@@ -7,11 +7,11 @@
 
 #include "Elevate.h"
 #include "ElevatedCopy.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
 

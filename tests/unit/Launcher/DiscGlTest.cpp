@@ -2,7 +2,7 @@
 // disc files the elevated copy probes in their place.
 #include "DiscGl.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 #include "Sandbox.h"
 #include "Startup.h"
 

@@ -2,13 +2,13 @@
 // else refused), the suite guard of such a copy beside its parent launcher, and the library
 // search that leaves out the current folder.
 #include "Action.h"
-#include "DllSearch.h"
+#include "Core/MemTrack.h"
 #include "Elevate.h"
-#include "MemTrack.h"
 #include "Program.h"
 #include "Sandbox.h"
-#include "SuiteMtx.h"
 #include "Win.h"
+#include "Win/DllSearch.h"
+#include "Win/SuiteMtx.h"
 
 #include <gtest/gtest.h>
 

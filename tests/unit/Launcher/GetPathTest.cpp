@@ -1,12 +1,12 @@
 #include "GetPath.h"
 
-#include "HwndStck.h"
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
+#include "Engine/Translate.h"
 #include "Program.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
 #include "UiDriver.h"
+#include "Win/HwndStck.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +23,7 @@ class GetPathTest : public StartupTest {
         StartupTest::SetUp();
         strcpy(output, "untouched");
     }
-    void TearDown() override
-    {
-        StartupTest::TearDown();
-    }
+    void TearDown() override { StartupTest::TearDown(); }
 
     bool run(const std::string& initial)
     {

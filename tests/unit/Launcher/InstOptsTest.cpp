@@ -1,15 +1,15 @@
 #include "InstOpts.h"
 
-#include "FreeSpace.h"
+#include "Core/MemTrack.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Game.h"
-#include "HwndStck.h"
-#include "MemTrack.h"
 #include "Program.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
 #include "UiDriver.h"
+#include "Win/FreeSpace.h"
+#include "Win/HwndStck.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Installs that break on purpose: the disc pulled while copying, the drive filling up, a game
 // folder on a read-only drive, a registry that refuses the record. Each ends in a clear message
 // and leaves the game not installed: no installed flag in the record, no uninstall entry.
-#include "FreeSpace.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Game.h"
 #include "InstallRig.h"
 #include "Program.h"
-#include "RegGame.h"
-#include "Registry.h"
-#include "Translate.h"
+#include "Win/FreeSpace.h"
+#include "Win/Registry.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // Unusual but legal install folders: blanks, characters of the Windows-1252 code page, and depth
 // up to what the path buffers and the platform allow. The game installs there, plays from there
 // and its record reads back the same.
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Game.h"
 #include "GetPath.h"
 #include "InstallRig.h"
 #include "Program.h"
-#include "RegGame.h"
-#include "Translate.h"
 #include "resource.h"
 
 #include <string>

@@ -4,22 +4,22 @@
 // the focused control and taken through IsDialogMessage, as the dialog's own message loop does.
 // Also the layout at the screen's resolution: texts whole, controls apart (CTest runs these
 // again at 144 and 192 DPI).
-#include "AppInst.h"
+#include "Core/MemTrack.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Game.h"
 #include "GetPath.h"
-#include "HwndStck.h"
-#include "InsertCd.h"
 #include "InstOpts.h"
 #include "Launcher.h"
 #include "LayoutCheck.h"
-#include "MemTrack.h"
-#include "PB.h"
 #include "Program.h"
-#include "RegGame.h"
 #include "Startup.h"
-#include "Translate.h"
+#include "Ui/InsertCd.h"
+#include "Ui/PB.h"
 #include "UiDriver.h"
 #include "Video.h"
+#include "Win/AppInst.h"
+#include "Win/HwndStck.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>

@@ -3,20 +3,20 @@
 // the picture.
 #include "Launcher.h"
 
-#include "AppStart.h"
 #include "ElevatedCopy.h"
-#include "HwndStck.h"
+#include "Engine/AppStart.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "InstallRig.h"
-#include "Misc.h"
-#include "Picture.h"
 #include "PictureCheck.h"
 #include "Program.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
+#include "Ui/Picture.h"
 #include "UiDriver.h"
 #include "Win.h"
+#include "Win/HwndStck.h"
+#include "Win/Misc.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>
@@ -594,7 +594,7 @@ TEST_F(LauncherInstallTest, OpenGLSetupBesideTheLauncherStartsAfterAnInstallInto
     driver.expect(mainCaption(), [](HWND dialog) {
         click(dialog, IDC_INSTALL_PLAY);
         EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), text(Str::mainPlayLabel)); // installed
-        click(dialog, IDC_OPENGL_SETUP);                             // started, with no failure message
+        click(dialog, IDC_OPENGL_SETUP); // started, with no failure message
         ui::press(dialog, IDCANCEL);
     });
     expectInstallInto(dir.file("New Folder\\")); // the check of a missing folder, answered Yes

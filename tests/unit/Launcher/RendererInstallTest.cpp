@@ -4,15 +4,15 @@
 #include "Game.h"
 #include "Launcher.h"
 
-#include "AppInst.h"
-#include "HwndStck.h"
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
 #include "UiDriver.h"
+#include "Win/AppInst.h"
+#include "Win/HwndStck.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>

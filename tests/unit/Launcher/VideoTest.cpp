@@ -3,19 +3,19 @@
 // OpenGL, Direct3D 9 and software renderers, in a sandbox install folder.
 #include "Video.h"
 
-#include "AppInst.h"
+#include "Core/MemTrack.h"
 #include "ElevatedCopy.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "GlList.h"
 #include "GlProbe.h"
-#include "Handles.h"
-#include "HwndStck.h"
-#include "MemTrack.h"
 #include "Program.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "Translate.h"
 #include "UiDriver.h"
+#include "Win/AppInst.h"
+#include "Win/Handles.h"
+#include "Win/HwndStck.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>

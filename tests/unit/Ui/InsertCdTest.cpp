@@ -1,18 +1,18 @@
 // The insert-disc prompt of start-up: the disc search asking through it, the dialog with its three
 // pictures, and the pictures themselves. The prefix has the CD-ROM drives m: and n: on empty
 // folders; c: and z: are fixed drives.
-#include "InsertCd.h"
+#include "Ui/InsertCd.h"
 
-#include "AppStart.h"
-#include "CdScan.h"
-#include "HwndStck.h"
-#include "MemTrack.h"
-#include "Picture.h"
+#include "Core/MemTrack.h"
+#include "Engine/AppStart.h"
+#include "Engine/RegGame.h"
 #include "PictureCheck.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "Startup.h"
+#include "Ui/Picture.h"
 #include "UiDriver.h"
+#include "Win/CdScan.h"
+#include "Win/HwndStck.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>

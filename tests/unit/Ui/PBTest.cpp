@@ -1,10 +1,10 @@
 // The progress dialog: its template, how it opens, what the installing code can change, and
 // that a closed dialog ignores every call.
-#include "PB.h"
+#include "Ui/PB.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "Translate.h"
 #include "UiDriver.h"
 #include "resource.h"
 

@@ -1,7 +1,7 @@
 // Picture controls on their own: attaching a bitmap resource to a window and giving it back.
-#include "Picture.h"
+#include "Ui/Picture.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 #include "PictureCheck.h"
 #include "resource.h"
 

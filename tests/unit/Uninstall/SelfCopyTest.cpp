@@ -3,11 +3,11 @@
 // The program copied here is the test program, which the copies run with no test at all.
 #include "SelfCopy.h"
 
-#include "AdminAcl.h"
-#include "Handles.h"
 #include "Outcome.h"
 #include "Sandbox.h"
 #include "Startup.h"
+#include "Win/AdminAcl.h"
+#include "Win/Handles.h"
 
 #include <gtest/gtest.h>
 

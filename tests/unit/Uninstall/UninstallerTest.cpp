@@ -2,17 +2,17 @@
 // what goes and what stays, the guard, a missing or damaged log, and the folder it is given.
 #include "Uninst.h"
 
-#include "Handles.h"
-#include "HwndStck.h"
-#include "MemTrack.h"
-#include "PB.h"
+#include "Core/MemTrack.h"
+#include "Engine/RegGame.h"
+#include "Engine/Translate.h"
 #include "Program.h"
-#include "RegGame.h"
 #include "Sandbox.h"
 #include "SmallGame.h"
 #include "Startup.h"
-#include "Translate.h"
+#include "Ui/PB.h"
 #include "UiDriver.h"
+#include "Win/Handles.h"
+#include "Win/HwndStck.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>

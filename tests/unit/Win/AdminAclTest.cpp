@@ -1,6 +1,6 @@
 // Folders only administrators may change: the descriptor handed to the system, and the folder made
 // with it. Wine keeps no access list on disk, so the descriptor is read where it is passed.
-#include "AdminAcl.h"
+#include "Win/AdminAcl.h"
 
 #include "Sandbox.h"
 

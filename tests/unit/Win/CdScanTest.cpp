@@ -1,5 +1,5 @@
 // Which drive roots the elevated copy may read the game's disc from.
-#include "CdScan.h"
+#include "Win/CdScan.h"
 
 #include <gtest/gtest.h>
 

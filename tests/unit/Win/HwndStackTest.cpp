@@ -1,6 +1,6 @@
-#include "HwndStck.h"
+#include "Win/HwndStck.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 #include "UiDriver.h"
 
 #include <gtest/gtest.h>

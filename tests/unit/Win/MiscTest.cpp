@@ -1,14 +1,14 @@
 // Starting programs with the exitprobe companion, the system directories and free disk space.
 
-#include "FreeSpace.h"
-#include "MemTrack.h"
-#include "Misc.h"
+#include "Win/Misc.h"
+#include "Core/MemTrack.h"
+#include "Engine/Translate.h"
 #include "Program.h"
 #include "Sandbox.h"
 #include "Startup.h"
-#include "SysDirs.h"
-#include "Translate.h"
 #include "UiDriver.h"
+#include "Win/FreeSpace.h"
+#include "Win/SysDirs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "MsgBox.h"
+#include "Win/MsgBox.h"
 
-#include "HwndStck.h"
 #include "Startup.h"
 #include "UiDriver.h"
+#include "Win/HwndStck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Registry access against Wine's registry, inside a private key HKLM\Software\AshkeldTest.
-#include "Registry.h"
+#include "Win/Registry.h"
 
-#include "MemTrack.h"
+#include "Core/MemTrack.h"
 #include "UiDriver.h"
 
 #include <gtest/gtest.h>

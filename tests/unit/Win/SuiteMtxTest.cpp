@@ -1,4 +1,4 @@
-#include "SuiteMtx.h"
+#include "Win/SuiteMtx.h"
 
 #include "Startup.h"
 #include "UiDriver.h"

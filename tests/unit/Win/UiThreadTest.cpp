@@ -1,6 +1,6 @@
 // Work beside the launcher's thread: calls made from it run on the launcher's thread, which keeps
 // answering messages meanwhile, and a quit request met meanwhile is not lost.
-#include "UiThread.h"
+#include "Win/UiThread.h"
 
 #include <gtest/gtest.h>
 

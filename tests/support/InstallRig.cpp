@@ -3,8 +3,8 @@
 #include "CfgParsr.h"
 #include "Game.h"
 #include "HwndStck.h"
+#include "ListCopy.h"
 #include "MemTrack.h"
-#include "PB.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Translate.h"
@@ -37,10 +37,11 @@ std::string& InstallRigTest::shellRoot()
     return g_shellRoot;
 }
 
-bool copyAll(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int* counter)
+bool copyAll(PB::ProgressDialog& progress, ConfigParser& list, const char* sourceRoot,
+             const char* targetFolder, int* counter)
 {
     int done = counter ? *counter : 0;
-    bool copied = PB::copyList(list, sourceRoot, targetFolder, done);
+    bool copied = ListCopy::copy(progress, list, sourceRoot, targetFolder, done);
     if (counter)
         *counter = done;
     return copied;

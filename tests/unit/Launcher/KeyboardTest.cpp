@@ -384,17 +384,13 @@ class ProgressKeyboardTest : public StartupTest {
     void SetUp() override
     {
         StartupTest::SetUp();
-        PB::run(GetModuleHandleA(nullptr), nullptr);
-        PB::offerCancel();
-        dialog_ = PB::window();
+        progress_.run(GetModuleHandleA(nullptr), nullptr);
+        progress_.offerCancel();
+        dialog_ = progress_.window();
         ASSERT_NE(dialog_, nullptr);
     }
-    void TearDown() override
-    {
-        PB::end();
-        StartupTest::TearDown();
-    }
 
+    PB::ProgressDialog progress_;
     HWND dialog_ = nullptr;
 };
 
@@ -409,8 +405,8 @@ TEST_F(ProgressKeyboardTest, EscapeDoesNothingAndCancelByKeyAsksFirst)
         else
             SetFocus(dialog_);
         pressKey(dialog_, VK_ESCAPE);
-        EXPECT_EQ(PB::window(), dialog_); // still open, not asking
-        EXPECT_FALSE(PB::cancelled());
+        EXPECT_EQ(progress_.window(), dialog_); // still open, not asking
+        EXPECT_FALSE(progress_.cancelled());
     }
     EXPECT_TRUE(driver.seen().empty());
 
@@ -423,13 +419,13 @@ TEST_F(ProgressKeyboardTest, EscapeDoesNothingAndCancelByKeyAsksFirst)
     focusOn(dialog_, IDC_PB_CANCEL);
     pressKey(dialog_, VK_RETURN);
     EXPECT_TRUE(driver.allMet());
-    EXPECT_FALSE(PB::cancelled()); // answered No
-    EXPECT_EQ(PB::window(), dialog_);
+    EXPECT_FALSE(progress_.cancelled()); // answered No
+    EXPECT_EQ(progress_.window(), dialog_);
 }
 
 TEST_F(ProgressKeyboardTest, LayoutTextsAreWholeAndNothingOverlaps)
 {
-    PB::setStatus("data\\core.pak"); // shows the heading and the paragraphs too
+    progress_.setStatus("data\\core.pak"); // shows the heading and the paragraphs too
     EXPECT_EQ(ui::layoutProblems(dialog_), "");
 }
 

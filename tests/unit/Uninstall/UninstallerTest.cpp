@@ -5,7 +5,6 @@
 #include "Handles.h"
 #include "HwndStck.h"
 #include "MemTrack.h"
-#include "PB.h"
 #include "Program.h"
 #include "RegGame.h"
 #include "Sandbox.h"
@@ -56,7 +55,7 @@ class UninstallerTest : public StartupTest {
     {
         driver.expect(getText(Str::uninstallCaption), [text](HWND box) {
             EXPECT_EQ(ui::boxText(box), text);
-            HWND progress = PB::window();
+            HWND progress = FindWindowA("#32770", getText(Str::uninstallProgressTitle));
             EXPECT_EQ(ui::windowText(progress), getText(Str::uninstallProgressTitle));
             EXPECT_EQ(ui::itemText(progress, IDC_PB_HEADING), getText(Str::uninstallProgressHeading));
             EXPECT_EQ(ui::itemText(progress, IDC_PB_TEXT4), getText(Str::uninstallFourthParagraph));

@@ -63,7 +63,7 @@ void ProgressDialog::end()
 {
     if (dialog_)
         DestroyWindow(dialog_);
-    onDestroy();
+    forget();
 }
 
 void ProgressDialog::setTitle(const char* text)
@@ -159,7 +159,7 @@ INT_PTR CALLBACK ProgressDialog::dialogProc(HWND dialog, UINT message, WPARAM wP
     else if ((message == WM_TIMER && wParam == kRefreshTimer) || message == kRefreshNow)
         progress->refresh();
     else if (message == WM_DESTROY)
-        progress->onDestroy(); // destroyed with its owner: later calls must not reach a dead window
+        progress->forget(); // destroyed with its owner: later calls must not reach a dead window
     return FALSE;
 }
 
@@ -208,7 +208,7 @@ void ProgressDialog::onCancel()
     EnableWindow(GetDlgItem(dialog_, IDC_PB_CANCEL), FALSE);
 }
 
-void ProgressDialog::onDestroy()
+void ProgressDialog::forget()
 {
     dialog_ = nullptr;
     bar_ = nullptr;

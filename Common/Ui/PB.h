@@ -62,7 +62,7 @@ class ProgressDialog {
     void onInitDialog(HWND dialog);
     void onCommand(WPARAM wParam);
     void onCancel();
-    void onDestroy();
+    void forget();
     void refresh();
     void showStatus(const char* text);
     void dropHandedOver(bool status, bool position);

@@ -13,6 +13,7 @@
 #include "Engine/RegGame.h"
 #include "Engine/Removal.h"
 #include "InstOpts.h"
+#include "Ui/ListCopy.h"
 #include "Ui/PB.h"
 #include "Win/AppInst.h"
 #include "Win/FreeSpace.h"
@@ -199,25 +200,27 @@ class CopyScreen {
             previous_ = SetCursor(wait);
             restore_ = true;
         }
-        PB::run(appInstance(), owner_);
-        PB::setTitle(getText(Str::installProgressTitle));
-        PB::setByteRange(totalBytes);
-        PB::offerCancel();
+        progress_.run(appInstance(), owner_);
+        progress_.setTitle(getText(Str::installProgressTitle));
+        progress_.setByteRange(totalBytes);
+        progress_.offerCancel();
     }
     ~CopyScreen()
     {
-        PB::end();
+        progress_.end(); // before the owner shows again
         if (restore_)
             SetCursor(previous_);
         ShowWindow(owner_, SW_SHOWNORMAL);
     }
     CopyScreen(const CopyScreen&) = delete;
     CopyScreen& operator=(const CopyScreen&) = delete;
+    PB::ProgressDialog& progress() { return progress_; }
 
   private:
     HWND owner_;
     HCURSOR previous_ = nullptr;
     bool restore_ = false;
+    PB::ProgressDialog progress_;
 };
 
 void createStartMenuShortcut(const char* groupPath)
@@ -274,6 +277,7 @@ bool recordInstallation(int sizeIndex, uint64_t installedBytes)
 // running on across both) and, when both succeeded, the shortcuts and the record. Cancel in the
 // progress dialog stops it at once.
 struct CopyStage {
+    PB::ProgressDialog& progress;
     const Game::State& choice;
     ConfigParser& gameList;
     ConfigParser& programList;
@@ -288,11 +292,13 @@ struct CopyStage {
 void runCopyStage(void* context)
 {
     CopyStage& stage = *static_cast<CopyStage*>(context);
-    bool gameCopied = PB::copyList(stage.gameList, stage.gameRoot, stage.choice.chosenDirectory,
-                                   stage.counter, FileTransfer::Folders::forAdministrators);
-    bool programsCopied = !PB::cancelled() &&
-                          PB::copyList(stage.programList, stage.programRoot, stage.groupPath, stage.counter);
-    stage.copied = gameCopied && programsCopied && !PB::cancelled();
+    bool gameCopied =
+        ListCopy::copy(stage.progress, stage.gameList, stage.gameRoot, stage.choice.chosenDirectory,
+                       stage.counter, FileTransfer::Folders::forAdministrators);
+    bool programsCopied =
+        !stage.progress.cancelled() &&
+        ListCopy::copy(stage.progress, stage.programList, stage.programRoot, stage.groupPath, stage.counter);
+    stage.copied = gameCopied && programsCopied && !stage.progress.cancelled();
     if (!stage.copied)
         return;
     createStartMenuShortcut(stage.groupPath);
@@ -311,9 +317,9 @@ Copied copyGameFiles(const Game::State& choice, ConfigParser& gameList, ConfigPa
     CopyScreen screen(gameList.totalSize + programList.totalSize);
     cutAfterFirstBackslash(listPath);
     cutAfterFirstBackslash(sourcePath);
-    CopyStage stage{choice, gameList, programList, listPath, sourcePath, groupPath};
+    CopyStage stage{screen.progress(), choice, gameList, programList, listPath, sourcePath, groupPath};
     UiThread::runBeside(runCopyStage, &stage);
-    if (PB::cancelled())
+    if (screen.progress().cancelled())
         return Copied::cancelled; // even when the last file was done while the player was asked
     if (!stage.copied)
         return Copied::failed;

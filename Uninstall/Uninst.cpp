@@ -37,26 +37,23 @@ class RemovalScreen {
   public:
     explicit RemovalScreen(int count)
     {
-        PB::setTexts(kProgressTexts);
-        PB::run(appInstance(), HwndStack::top());
-        PB::setTitle(getText(Str::uninstallProgressTitle));
-        PB::setRange(0, count);
-        PB::setStatus(""); // the texts at once, before the first item
+        progress_.setTexts(kProgressTexts);
+        progress_.run(appInstance(), HwndStack::top());
+        progress_.setTitle(getText(Str::uninstallProgressTitle));
+        progress_.setRange(0, count);
+        progress_.setStatus(""); // the texts at once, before the first item
     }
-    ~RemovalScreen()
-    {
-        PB::end();
-        PB::setTexts(nullptr);
-    }
-    RemovalScreen(const RemovalScreen&) = delete;
-    RemovalScreen& operator=(const RemovalScreen&) = delete;
+    PB::ProgressDialog& progress() { return progress_; }
 
     // The end of the removal, shown at once on the dialog's thread before the report opens.
-    static void showEnd(int count)
+    void showEnd(int count)
     {
-        PB::setStatus("");
-        PB::setPos(count);
+        progress_.setStatus("");
+        progress_.setPos(count);
     }
+
+  private:
+    PB::ProgressDialog progress_;
 };
 
 // The removal on a thread of its own while this thread keeps the progress dialog answering. The
@@ -64,8 +61,8 @@ class RemovalScreen {
 // next refresh; items in the game folder are named below it, as the install names its files.
 class RemovalWork {
   public:
-    RemovalWork(Removal& removal, const char* folder)
-        : removal_(removal), folder_(folder), lastShown_(GetTickCount() - kStatusMs)
+    RemovalWork(Removal& removal, const char* folder, PB::ProgressDialog& progress)
+        : removal_(removal), folder_(folder), progress_(progress), lastShown_(GetTickCount() - kStatusMs)
     {
     }
     static void run(void* context)
@@ -81,13 +78,14 @@ class RemovalWork {
         if (GetTickCount() - work.lastShown_ < kStatusMs)
             return;
         size_t length = strlen(work.folder_);
-        PB::setStatus(_strnicmp(path, work.folder_, length) == 0 ? path + length : path);
-        PB::setPos(done);
+        work.progress_.setStatus(_strnicmp(path, work.folder_, length) == 0 ? path + length : path);
+        work.progress_.setPos(done);
         work.lastShown_ = GetTickCount();
     }
 
     Removal& removal_;
     const char* folder_;
+    PB::ProgressDialog& progress_;
     DWORD lastShown_;
 };
 
@@ -196,9 +194,9 @@ int removeHere(const char* folder, Uninstall::Mode mode)
 int removeAsked(Removal& removal, const char* folder)
 {
     RemovalScreen screen(removal.count());
-    RemovalWork work(removal, folder);
+    RemovalWork work(removal, folder, screen.progress());
     UiThread::runBeside(RemovalWork::run, &work);
-    RemovalScreen::showEnd(removal.count());
+    screen.showEnd(removal.count());
     return report(removal);
 }
 

@@ -1,16 +1,12 @@
 #include "Ui/PB.h"
 
-#include "Core/FileIo.h"
+#include "Core/Fatal.h"
 #include "Core/StrTable.h"
-#include "Engine/CfgParsr.h"
-#include "Ui/XferMsg.h"
-#include "Win/Handles.h"
 #include "Win/MsgBox.h"
 #include "resource.h"
 
 #include <commctrl.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -19,106 +15,16 @@ namespace {
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshNow = WM_APP + 2; // the first status handed over is shown at once
 constexpr UINT kRefreshMs = 100;         // ten times a second: each refresh repaints
-constexpr DWORD kListStatusMs = 100;     // a list's status line: readable, and cheap to repaint
 constexpr uint64_t kLargestBarValue = 0x7FFFFFFF;
-constexpr size_t kStatusSize = 1024;
-constexpr int kCancelText = 163;
-constexpr int kCancelQuestion = 164;
-constexpr int kGameName = 10;
 constexpr int kHeightWithoutCancel = 210; // dialog units: the dialog down to below the bar
 constexpr int kHeightWithCancel = 226;    // and down to below the Cancel button
 
-HWND g_dialog = nullptr;
-HWND g_bar = nullptr;
-HWND g_status = nullptr;
-int g_byteShift = 0;       // bar units are bytes shifted right by this
-bool g_fixedShown = false; // the five fixed texts were set
-
-// What another thread handed over, shown by the dialog's thread on its next refresh.
-struct Pending {
-    CriticalSection lock;
-    char status[kStatusSize] = "";
-    bool statusChanged = false;
-    int position = 0;
-    bool positionChanged = false;
-};
-Pending g_pending;
-std::atomic<uint64_t> g_bytes{0};
-std::atomic<bool> g_cancelled{false};
-bool g_asking = false; // the Cancel question is open
-
-// The five fixed texts and the strings they show: the installer's unless set otherwise.
+// The five fixed texts and the strings the installer shows in them.
 constexpr int kFixedControls[PB::kTextCount] = {IDC_PB_HEADING, IDC_PB_TEXT1, IDC_PB_TEXT2, IDC_PB_TEXT3,
                                                 IDC_PB_TEXT4};
-constexpr int kInstallTexts[PB::kTextCount] = {142, 143, 144, 145, 161};
-const int* g_texts = kInstallTexts;
-
-void forget()
-{
-    g_dialog = nullptr;
-    g_bar = nullptr;
-    g_status = nullptr;
-}
-
-bool onDialogThread()
-{
-    return GetWindowThreadProcessId(g_dialog, nullptr) == GetCurrentThreadId();
-}
-
-// The status line; the five fixed texts with the first status (setting them again would only
-// repaint the same texts).
-void showStatus(const char* text)
-{
-    SendMessageA(g_status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    if (g_fixedShown)
-        return;
-    for (int index = 0; index < PB::kTextCount; ++index)
-        SetDlgItemTextA(g_dialog, kFixedControls[index], getText(g_texts[index]));
-    g_fixedShown = true;
-}
-
-int barValue(uint64_t bytes)
-{
-    return static_cast<int>(bytes >> g_byteShift);
-}
-
-// On the dialog's thread: what other threads handed over since the last refresh.
-void refresh()
-{
-    char status[kStatusSize];
-    bool statusChanged;
-    int position;
-    bool positionChanged;
-    {
-        SectionLock lock(g_pending.lock);
-        statusChanged = g_pending.statusChanged;
-        positionChanged = g_pending.positionChanged;
-        position = g_pending.position;
-        if (statusChanged)
-            memcpy(status, g_pending.status, sizeof status);
-        g_pending.statusChanged = g_pending.positionChanged = false;
-    }
-    if (statusChanged)
-        showStatus(status);
-    if (positionChanged)
-        SendMessageA(g_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-}
-
-// The dialog's thread shows a status or position itself: what another thread handed over before
-// is older, and must not come back at the next refresh.
-void dropHandedOver(bool status, bool position)
-{
-    SectionLock lock(g_pending.lock);
-    g_pending.statusChanged = g_pending.statusChanged && !status;
-    g_pending.positionChanged = g_pending.positionChanged && !position;
-}
-
-void handOverPosition(int position)
-{
-    SectionLock lock(g_pending.lock);
-    g_pending.position = position;
-    g_pending.positionChanged = true;
-}
+constexpr int kInstallTexts[PB::kTextCount] = {Str::progressHeading, Str::progressFirstParagraph,
+                                               Str::progressSecondParagraph, Str::progressThirdParagraph,
+                                               Str::progressFourthParagraph};
 
 // The dialog's client area made as high as the given dialog units, keeping its width.
 void fitHeight(HWND dialog, int dialogUnits)
@@ -134,35 +40,142 @@ void fitHeight(HWND dialog, int dialogUnits)
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Cancel pressed: asks first, owned by the dialog, and only once at a time.
-void onCancel()
+} // namespace
+
+namespace PB {
+
+ProgressDialog::~ProgressDialog()
 {
-    if (g_asking || g_cancelled)
-        return;
-    g_asking = true;
-    int answer = MessageBoxA(g_dialog, getText(kCancelQuestion), getText(kGameName),
-                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-    g_asking = false;
-    if (answer != IDYES || !g_dialog)
-        return;
-    g_cancelled = true;
-    EnableWindow(GetDlgItem(g_dialog, IDC_PB_CANCEL), FALSE);
+    end();
 }
 
-void initialise(HWND dialog)
+void ProgressDialog::run(HINSTANCE instance, HWND parent)
 {
-    g_dialog = dialog;
-    SetWindowTextA(dialog, getText(97));
-    g_bar = GetDlgItem(dialog, IDC_PB_BAR);
-    g_status = GetDlgItem(dialog, IDC_PB_STATUS);
-    g_byteShift = 0;
-    g_bytes = 0;
-    g_fixedShown = false;
-    g_cancelled = false;
-    g_asking = false;
+    end();
+    if (!CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), parent, dialogProc,
+                            reinterpret_cast<LPARAM>(this)))
+        fatalError("(PB (1)) PB::run !create dialogbox");
+}
+
+void ProgressDialog::end()
+{
+    if (dialog_)
+        DestroyWindow(dialog_);
+    forget();
+}
+
+void ProgressDialog::setTitle(const char* text)
+{
+    if (dialog_)
+        SendMessageA(dialog_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void ProgressDialog::setStatus(const char* text)
+{
+    if (!dialog_)
+        return;
+    if (onDialogThread()) {
+        dropHandedOver(true, false);
+        showStatus(text);
+        UpdateWindow(dialog_);
+        return;
+    }
+    SectionLock lock(pending_.lock);
+    snprintf(pending_.status, sizeof pending_.status, "%s", text);
+    pending_.statusChanged = true;
+    if (!fixedShown_)
+        PostMessageA(dialog_, kRefreshNow, 0, 0);
+}
+
+void ProgressDialog::setTexts(const int* strings)
+{
+    texts_ = strings;
+    fixedShown_ = false; // shown with the next status
+}
+
+void ProgressDialog::setRange(int low, int high)
+{
+    if (!dialog_)
+        return;
+    byteShift_ = 0;
+    SendMessageA(bar_, PBM_SETRANGE32, static_cast<WPARAM>(low), high);
+}
+
+void ProgressDialog::setPos(int position)
+{
+    if (!dialog_)
+        return;
+    if (onDialogThread()) {
+        dropHandedOver(false, true);
+        SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    } else {
+        handOverPosition(position);
+    }
+}
+
+void ProgressDialog::setByteRange(uint64_t total)
+{
+    if (!dialog_)
+        return;
+    byteShift_ = 0;
+    while ((total >> byteShift_) > kLargestBarValue)
+        ++byteShift_;
+    bytes_ = 0;
+    SendMessageA(bar_, PBM_SETRANGE32, 0, barValue(total));
+    SendMessageA(bar_, PBM_SETPOS, 0, 0);
+}
+
+void ProgressDialog::addBytes(uint64_t bytes)
+{
+    if (dialog_)
+        setPos(barValue(bytes_ += bytes));
+}
+
+void ProgressDialog::offerCancel()
+{
+    if (!dialog_)
+        return;
+    HWND button = GetDlgItem(dialog_, IDC_PB_CANCEL);
+    SetWindowTextA(button, getText(Str::progressCancelLabel));
+    fitHeight(dialog_, kHeightWithCancel);
+    centerWindow(dialog_);
+    ShowWindow(button, SW_SHOWNORMAL);
+    EnableWindow(dialog_, TRUE);
+}
+
+INT_PTR CALLBACK ProgressDialog::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        reinterpret_cast<ProgressDialog*>(lParam)->onInitDialog(dialog);
+        return FALSE;
+    }
+    auto* progress = reinterpret_cast<ProgressDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (!progress)
+        return FALSE;
+    if (message == WM_COMMAND)
+        progress->onCommand(wParam);
+    else if ((message == WM_TIMER && wParam == kRefreshTimer) || message == kRefreshNow)
+        progress->refresh();
+    else if (message == WM_DESTROY)
+        progress->forget(); // destroyed with its owner: later calls must not reach a dead window
+    return FALSE;
+}
+
+void ProgressDialog::onInitDialog(HWND dialog)
+{
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+    dialog_ = dialog;
+    SetWindowTextA(dialog, getText(Str::progressOpeningCaption));
+    bar_ = GetDlgItem(dialog, IDC_PB_BAR);
+    status_ = GetDlgItem(dialog, IDC_PB_STATUS);
+    byteShift_ = 0;
+    bytes_ = 0;
+    fixedShown_ = false;
+    cancelled_ = false;
+    asking_ = false;
     {
-        SectionLock lock(g_pending.lock);
-        g_pending.statusChanged = g_pending.positionChanged = false;
+        SectionLock lock(pending_.lock);
+        pending_.statusChanged = pending_.positionChanged = false;
     }
     fitHeight(dialog, kHeightWithoutCancel); // the Cancel button's strip only when it is offered
     centerWindow(dialog);
@@ -172,169 +185,93 @@ void initialise(HWND dialog)
     UpdateWindow(dialog);
 }
 
-} // namespace
-
-namespace PB {
-
-void run(HINSTANCE instance, HWND parent)
+void ProgressDialog::onCommand(WPARAM wParam)
 {
-    end();
-    if (!CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), parent, dialogProc, 0))
-        fatalError("(PB (1)) PB::run !create dialogbox");
-}
-
-void end()
-{
-    if (g_dialog)
-        DestroyWindow(g_dialog);
-    forget();
-}
-
-void setTitle(const char* text)
-{
-    if (g_dialog)
-        SendMessageA(g_dialog, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-}
-
-void setStatus(const char* text)
-{
-    if (!g_dialog)
-        return;
-    if (onDialogThread()) {
-        dropHandedOver(true, false);
-        showStatus(text);
-        UpdateWindow(g_dialog);
-        return;
-    }
-    SectionLock lock(g_pending.lock);
-    snprintf(g_pending.status, sizeof g_pending.status, "%s", text);
-    g_pending.statusChanged = true;
-    if (!g_fixedShown)
-        PostMessageA(g_dialog, kRefreshNow, 0, 0);
-}
-
-void setTexts(const int* strings)
-{
-    g_texts = strings ? strings : kInstallTexts;
-    g_fixedShown = false; // shown with the next status
-}
-
-void setRange(int low, int high)
-{
-    if (!g_dialog)
-        return;
-    g_byteShift = 0;
-    SendMessageA(g_bar, PBM_SETRANGE32, static_cast<WPARAM>(low), high);
-}
-
-void setPos(int position)
-{
-    if (!g_dialog)
-        return;
-    if (onDialogThread()) {
-        dropHandedOver(false, true);
-        SendMessageA(g_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-    } else {
-        handOverPosition(position);
-    }
-}
-
-void setByteRange(uint64_t total)
-{
-    if (!g_dialog)
-        return;
-    g_byteShift = 0;
-    while ((total >> g_byteShift) > kLargestBarValue)
-        ++g_byteShift;
-    g_bytes = 0;
-    SendMessageA(g_bar, PBM_SETRANGE32, 0, barValue(total));
-    SendMessageA(g_bar, PBM_SETPOS, 0, 0);
-}
-
-void addBytes(uint64_t bytes)
-{
-    if (g_dialog)
-        setPos(barValue(g_bytes += bytes));
-}
-
-void offerCancel()
-{
-    if (!g_dialog)
-        return;
-    HWND button = GetDlgItem(g_dialog, IDC_PB_CANCEL);
-    SetWindowTextA(button, getText(kCancelText));
-    fitHeight(g_dialog, kHeightWithCancel);
-    centerWindow(g_dialog);
-    ShowWindow(button, SW_SHOWNORMAL);
-    EnableWindow(g_dialog, TRUE);
-}
-
-bool cancelled()
-{
-    return g_cancelled;
-}
-
-INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
-    if (message == WM_INITDIALOG)
-        initialise(dialog);
-    else if (message == WM_COMMAND && LOWORD(wParam) == IDC_PB_CANCEL && HIWORD(wParam) == BN_CLICKED)
+    if (LOWORD(wParam) == IDC_PB_CANCEL && HIWORD(wParam) == BN_CLICKED)
         onCancel();
-    else if (((message == WM_TIMER && wParam == kRefreshTimer) || message == kRefreshNow) &&
-             dialog == g_dialog)
-        refresh();
-    else if (message == WM_DESTROY && dialog == g_dialog)
-        forget(); // destroyed with its owner: later calls must not reach a dead window
-    return FALSE;
 }
 
-HWND window()
+// Cancel pressed: asks first, owned by the dialog, and only once at a time.
+void ProgressDialog::onCancel()
 {
-    return g_dialog;
+    if (asking_ || cancelled_)
+        return;
+    asking_ = true;
+    int answer = MessageBoxA(dialog_, getText(Str::cancelQuestion), getText(Str::gameName),
+                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    asking_ = false;
+    if (answer != IDYES || !dialog_)
+        return;
+    cancelled_ = true;
+    EnableWindow(GetDlgItem(dialog_, IDC_PB_CANCEL), FALSE);
 }
 
-ListProgress::ListProgress(int done) : done_(done), lastShown_(GetTickCount() - kListStatusMs) {}
-
-bool ListProgress::starting(const ConfigEntry* entry)
+void ProgressDialog::forget()
 {
-    if (cancelled())
-        return false;
-    current_ = entry;
-    if (GetTickCount() - lastShown_ < kListStatusMs)
-        return true;
-    setStatus(entry->dest);
-    lastShown_ = GetTickCount();
-    return true;
+    dialog_ = nullptr;
+    bar_ = nullptr;
+    status_ = nullptr;
 }
 
-bool ListProgress::written(uint32_t bytes)
+// On the dialog's thread: what other threads handed over since the last refresh.
+void ProgressDialog::refresh()
 {
-    addBytes(bytes);
-    return !cancelled(); // the player stopped the install: the files in hand are left
+    char status[kStatusSize];
+    bool statusChanged;
+    int position;
+    bool positionChanged;
+    {
+        SectionLock lock(pending_.lock);
+        statusChanged = pending_.statusChanged;
+        positionChanged = pending_.positionChanged;
+        position = pending_.position;
+        if (statusChanged)
+            memcpy(status, pending_.status, sizeof status);
+        pending_.statusChanged = pending_.positionChanged = false;
+    }
+    if (statusChanged)
+        showStatus(status);
+    if (positionChanged)
+        SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-void ListProgress::failed(const char* source)
+// The status line; the five fixed texts with the first status (setting them again would only
+// repaint the same texts).
+void ProgressDialog::showStatus(const char* text)
 {
-    FileTransfer::reportFailedCopy(source);
+    SendMessageA(status_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    if (fixedShown_)
+        return;
+    const int* texts = texts_ ? texts_ : kInstallTexts;
+    for (int index = 0; index < kTextCount; ++index)
+        SetDlgItemTextA(dialog_, kFixedControls[index], getText(texts[index]));
+    fixedShown_ = true;
 }
 
-bool copyList(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int& counter,
-              FileTransfer::Folders folders)
+// The dialog's thread shows a status or position itself: what another thread handed over before
+// is older, and must not come back at the next refresh.
+void ProgressDialog::dropHandedOver(bool status, bool position)
 {
-    if (!list.hasRoom(targetFolder))
-        return false;
-    ListProgress progress(counter);
-    bool copied = list.copyEntries(sourceRoot, targetFolder, progress, folders);
-    counter = progress.finish();
-    return copied;
+    SectionLock lock(pending_.lock);
+    pending_.statusChanged = pending_.statusChanged && !status;
+    pending_.positionChanged = pending_.positionChanged && !position;
 }
 
-int ListProgress::finish()
+void ProgressDialog::handOverPosition(int position)
 {
-    if (current_)
-        setStatus(current_->dest);
-    addBytes(0);
-    return done_;
+    SectionLock lock(pending_.lock);
+    pending_.position = position;
+    pending_.positionChanged = true;
+}
+
+bool ProgressDialog::onDialogThread() const
+{
+    return GetWindowThreadProcessId(dialog_, nullptr) == GetCurrentThreadId();
+}
+
+int ProgressDialog::barValue(uint64_t bytes) const
+{
+    return static_cast<int>(bytes >> byteShift_);
 }
 
 } // namespace PB

@@ -192,6 +192,7 @@ double bareCopy(const ListedFiles& files, const std::string& folder)
 }
 
 struct ListCopy {
+    PB::ProgressDialog& progress;
     ListedFiles& files;
     const std::string& target;
 };
@@ -200,15 +201,16 @@ void copyList(void* context)
 {
     auto& copy = *static_cast<ListCopy*>(context);
     int counter = 0;
-    if (!copyAll(copy.files.parser, "C:\\", copy.target.c_str(), &counter))
+    if (!copyAll(copy.progress, copy.files.parser, "C:\\", copy.target.c_str(), &counter))
         printf("copyAll failed\n");
 }
 
 // With the progress dialog open the list is copied as the install copies it: on a thread of its
 // own while this thread runs the dialog's message loop.
-double listCopy(ListedFiles& files, const std::string& target, bool besideDialog)
+double listCopy(PB::ProgressDialog& progress, ListedFiles& files, const std::string& target,
+                bool besideDialog)
 {
-    ListCopy copy{files, target};
+    ListCopy copy{progress, files, target};
     double start = now();
     if (besideDialog)
         UiThread::runBeside(copyList, &copy);
@@ -232,16 +234,17 @@ void compareCopies(const FileSet& set, ListedFiles& files, const std::string& fo
     std::string bareTarget = folder + "bare\\";
     std::string bareFolder = bareTarget + set.label + "\\";
     std::string listTarget = folder + "list\\";
+    PB::ProgressDialog progress;
     if (withProgress) {
-        PB::run(GetModuleHandleA(nullptr), nullptr);
-        PB::setRange(0, set.count);
+        progress.run(GetModuleHandleA(nullptr), nullptr);
+        progress.setRange(0, set.count);
     }
     auto bare = [&] {
         CreateDirectoryA(bareTarget.substr(0, bareTarget.size() - 1).c_str(), nullptr);
         CreateDirectoryA(bareFolder.substr(0, bareFolder.size() - 1).c_str(), nullptr);
         return bareCopy(files, bareFolder);
     };
-    auto listed = [&] { return listCopy(files, listTarget, withProgress); };
+    auto listed = [&] { return listCopy(progress, files, listTarget, withProgress); };
     auto bareFresh = [&] {
         double seconds = bare();
         sandbox::removeTree(bareTarget);
@@ -257,7 +260,6 @@ void compareCopies(const FileSet& set, ListedFiles& files, const std::string& fo
     bare();
     listed();
     printCopy(set, (std::string("over existing files") + suffix).c_str(), compare(rounds, bare, listed));
-    PB::end();
     sandbox::removeTree(bareTarget);
     sandbox::removeTree(listTarget);
 }

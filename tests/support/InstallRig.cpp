@@ -6,7 +6,7 @@
 #include "Engine/Translate.h"
 #include "Game.h"
 #include "Program.h"
-#include "Ui/PB.h"
+#include "Ui/ListCopy.h"
 #include "Win/HwndStck.h"
 #include "resource.h"
 
@@ -37,10 +37,11 @@ std::string& InstallRigTest::shellRoot()
     return g_shellRoot;
 }
 
-bool copyAll(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int* counter)
+bool copyAll(PB::ProgressDialog& progress, ConfigParser& list, const char* sourceRoot,
+             const char* targetFolder, int* counter)
 {
     int done = counter ? *counter : 0;
-    bool copied = PB::copyList(list, sourceRoot, targetFolder, done);
+    bool copied = ListCopy::copy(progress, list, sourceRoot, targetFolder, done);
     if (counter)
         *counter = done;
     return copied;
@@ -57,7 +58,8 @@ void InstallRigTest::SetUp()
     main = CreateWindowExA(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
                            nullptr, nullptr);
     HwndStack::push(main);
-    driver.tolerate(getText(97)).tolerate(getText(12)); // the progress dialog takes input
+    driver.tolerate(getText(Str::progressOpeningCaption))
+        .tolerate(getText(Str::installProgressTitle)); // the progress dialog takes input
 }
 
 void InstallRigTest::TearDown()
@@ -85,14 +87,14 @@ void InstallRigTest::writeDisc(size_t sizeA, size_t sizeB, size_t sizeC)
 
 void InstallRigTest::expectInstallInto(const std::string& directory)
 {
-    driver.expect(getText(82), [directory](HWND options) {
+    driver.expect(getText(Str::optionsCaption), [directory](HWND options) {
         strcpy(installChoiceOf(options).chosenDirectory, directory.c_str());
         ui::press(options, IDC_OPT_INSTALL);
     });
     std::string folder = directory.substr(0, directory.size() - 1);
     DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        driver.expectBox(getText(41), directory, IDYES);
+        driver.expectBox(getText(Str::createDirectoryCaption), directory, IDYES);
 }
 
 bool InstallRigTest::recordedAsInstalled()

@@ -13,10 +13,14 @@
 #include <string>
 
 class ConfigParser;
+namespace PB {
+class ProgressDialog;
+}
 
 // An install list copied as the install copies it: progress shown in the progress dialog, Cancel
 // heard, files counted on from *counter (when not null).
-bool copyAll(ConfigParser& list, const char* sourceRoot, const char* targetFolder, int* counter);
+bool copyAll(PB::ProgressDialog& progress, ConfigParser& list, const char* sourceRoot,
+             const char* targetFolder, int* counter);
 
 class InstallRigTest : public StartupTest {
   protected:

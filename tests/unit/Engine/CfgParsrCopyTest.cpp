@@ -94,7 +94,6 @@ class CfgParsrCopyTest : public StartupTest {
 
     void TearDown() override
     {
-        PB::end();
         sandbox::clearCdDrives();
         strcpy(RegGame::record().sourceRoot, savedRoot_);
         StartupTest::TearDown();
@@ -109,11 +108,12 @@ class CfgParsrCopyTest : public StartupTest {
 
     int barPosition() const
     {
-        return static_cast<int>(SendDlgItemMessageA(PB::window(), IDC_PB_BAR, PBM_GETPOS, 0, 0));
+        return static_cast<int>(SendDlgItemMessageA(progress.window(), IDC_PB_BAR, PBM_GETPOS, 0, 0));
     }
 
     const std::string disc = sandbox::cdRoot(0);
     sandbox::TempDir dir;
+    PB::ProgressDialog progress;
 
   private:
     char savedRoot_[sizeof(GameRecord::sourceRoot)];
@@ -197,7 +197,7 @@ TEST_F(CfgParsrCopyTest, EmptyListHasRoomWithoutAskingTheDrive)
     load(parser, "// nothing to copy\n", true);
     EXPECT_TRUE(parser.hasRoom("q:\\games\\"));
     int counter = 4;
-    EXPECT_TRUE(copyAll(parser, disc.c_str(), "q:\\games\\", &counter));
+    EXPECT_TRUE(copyAll(progress, parser, disc.c_str(), "q:\\games\\", &counter));
     EXPECT_EQ(counter, 4);
 }
 
@@ -207,13 +207,14 @@ TEST_F(CfgParsrCopyTest, UnreadableDriveIsReportedAndCountsAsFull)
     sandbox::writeFile(disc + "a.bin", "abc");
     ConfigParser parser;
     load(parser, "a.bin x\n", true);
-    std::string text = std::string(getText(7)) + " q:\\.\r\n" + getText(8);
+    std::string text = std::string(getText(Str::freeSpaceUnreadableText)) + " q:\\.\r\n" +
+                       getText(Str::freeSpaceUnreadableAdvice);
     ui::UiDriver driver;
-    driver.expectBox(getText(9), text, IDOK);
+    driver.expectBox(getText(Str::freeSpaceUnreadableCaption), text, IDOK);
     EXPECT_FALSE(parser.hasRoom("q:\\games\\"));
     // With nothing measured the total is 0, which still needs more than the 0 bytes counted.
     load(parser, "a.bin x\n", false);
-    driver.expectBox(getText(9), text, IDOK);
+    driver.expectBox(getText(Str::freeSpaceUnreadableCaption), text, IDOK);
     EXPECT_FALSE(parser.hasRoom("q:\\games\\"));
     EXPECT_TRUE(driver.allMet());
 }
@@ -278,11 +279,11 @@ TEST_F(FullDriveTest, NoRoomCopiesNothingAndLeavesTheCounter)
     makeSparseFile(disc + "big.bin", freeBytes + 1);
     ConfigParser parser;
     load(parser, "big.bin \"\"\n", true);
-    PB::run(GetModuleHandleA(nullptr), nullptr);
-    PB::setRange(0, 10);
-    PB::setPos(1);
+    progress.run(GetModuleHandleA(nullptr), nullptr);
+    progress.setRange(0, 10);
+    progress.setPos(1);
     int counter = 7;
-    EXPECT_FALSE(copyAll(parser, disc.c_str(), "t:\\game\\", &counter));
+    EXPECT_FALSE(copyAll(progress, parser, disc.c_str(), "t:\\game\\", &counter));
     EXPECT_EQ(counter, 7);
     EXPECT_EQ(barPosition(), 1); // the bar was not touched
     EXPECT_FALSE(sandbox::fileExists("t:\\game"));
@@ -319,7 +320,7 @@ TEST_F(CopyAllTest, CopiesEveryEntryBelowTheTarget)
     load(parser, "install\\a.dat \"\"\nmovies\\intro.avi movies\nmaps\\m1.dat data\\maps\n", false);
     unsigned liveBefore = MemTrack::liveBytes();
     int counter = 0;
-    EXPECT_TRUE(copyAll(parser, source.c_str(), target.c_str(), &counter));
+    EXPECT_TRUE(copyAll(progress, parser, source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 3);
     EXPECT_EQ(MemTrack::liveBytes(), liveBefore); // the path buffers were released
     EXPECT_TRUE(copied("a.dat", "install\\a.dat"));
@@ -358,8 +359,9 @@ TEST_F(CopyAllTest, LinkInTheWayIsNotWrittenThrough)
         ConfigParser parser;
         load(parser, c.list, false);
         ui::UiDriver driver;
-        driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "a.dat)", IDOK);
-        EXPECT_FALSE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
+        driver.expectBox(getText(Str::copyFailedCaption),
+                         std::string(getText(Str::copyFailedText)) + "\r\n\r\n(" + source + "a.dat)", IDOK);
+        EXPECT_FALSE(copyAll(progress, parser, source.c_str(), target.c_str(), nullptr));
         EXPECT_TRUE(driver.allMet());
         EXPECT_FALSE(sandbox::fileExists(dir.file("elsewhere\\a.dat")));
         EXPECT_EQ(sandbox::readFile(dir.file("victim.txt")), "victim");
@@ -372,32 +374,32 @@ TEST_F(CopyAllTest, ProgressRunsOnAcrossTwoLists)
 {
     for (const char* name : {"a1", "a2", "a3", "b1", "b2"})
         makeSource(name); // 4 bytes each
-    PB::run(GetModuleHandleA(nullptr), nullptr);
-    PB::setByteRange(20);
+    progress.run(GetModuleHandleA(nullptr), nullptr);
+    progress.setByteRange(20);
     ConfigParser first, second;
     load(first, "a1 x\na2 x\na3 y\n", false);
     load(second, "b1 \"\"\nb2 z\n", false);
     int counter = 0;
-    EXPECT_TRUE(copyAll(first, source.c_str(), target.c_str(), &counter));
+    EXPECT_TRUE(copyAll(progress, first, source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 3);
-    EXPECT_EQ(barPosition(), 12);                                  // the bar counts bytes
-    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "y\\a3"); // the destination below the target
-    EXPECT_TRUE(copyAll(second, source.c_str(), target.c_str(), &counter));
+    EXPECT_EQ(barPosition(), 12);                                       // the bar counts bytes
+    EXPECT_EQ(ui::itemText(progress.window(), IDC_PB_STATUS), "y\\a3"); // the destination below the target
+    EXPECT_TRUE(copyAll(progress, second, source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 5);
     EXPECT_EQ(barPosition(), 20);
-    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "z\\b2");
+    EXPECT_EQ(ui::itemText(progress.window(), IDC_PB_STATUS), "z\\b2");
 }
 
 TEST_F(CopyAllTest, BarMovesInsideALargeFile)
 {
     constexpr size_t kLength = 5 * 1024 * 1024 + 3;
     sandbox::writeFile(source + "big.bin", std::string(kLength, 'x'));
-    PB::run(GetModuleHandleA(nullptr), nullptr);
-    PB::setByteRange(kLength);
-    BarSpy spy(GetDlgItem(PB::window(), IDC_PB_BAR));
+    progress.run(GetModuleHandleA(nullptr), nullptr);
+    progress.setByteRange(kLength);
+    BarSpy spy(GetDlgItem(progress.window(), IDC_PB_BAR));
     ConfigParser parser;
     load(parser, "big.bin \"\"\n", false);
-    EXPECT_TRUE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
+    EXPECT_TRUE(copyAll(progress, parser, source.c_str(), target.c_str(), nullptr));
     const std::vector<int>& positions = spy.positions();
     ASSERT_GE(positions.size(), 3u); // moved before the file was done
     EXPECT_GT(positions.front(), 0);
@@ -410,21 +412,22 @@ TEST_F(CopyAllTest, FirstFailedCopyStopsItsListOnly)
 {
     for (const char* name : {"ok1", "ok3", "ok4"})
         makeSource(name); // 5 bytes each
-    PB::run(GetModuleHandleA(nullptr), nullptr);
-    PB::setByteRange(15);
+    progress.run(GetModuleHandleA(nullptr), nullptr);
+    progress.setByteRange(15);
     ConfigParser first, second;
     load(first, "ok1 \"\"\nmissing \"\"\nok3 \"\"\n", false);
     load(second, "ok4 \"\"\n", false);
     ui::UiDriver driver;
-    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "missing)", IDOK);
+    driver.expectBox(getText(Str::copyFailedCaption),
+                     std::string(getText(Str::copyFailedText)) + "\r\n\r\n(" + source + "missing)", IDOK);
     int counter = 0;
-    EXPECT_FALSE(copyAll(first, source.c_str(), target.c_str(), &counter));
+    EXPECT_FALSE(copyAll(progress, first, source.c_str(), target.c_str(), &counter));
     EXPECT_TRUE(driver.allMet());
     EXPECT_EQ(counter, 2); // the failed file counts, the ones after it do not
     EXPECT_EQ(barPosition(), 5);
     EXPECT_TRUE(copied("ok1", "ok1"));
     EXPECT_FALSE(sandbox::fileExists(target + "ok3"));
-    EXPECT_TRUE(copyAll(second, source.c_str(), target.c_str(), &counter));
+    EXPECT_TRUE(copyAll(progress, second, source.c_str(), target.c_str(), &counter));
     EXPECT_EQ(counter, 3);
     EXPECT_EQ(barPosition(), 10);
     EXPECT_TRUE(copied("ok4", "ok4"));
@@ -433,12 +436,12 @@ TEST_F(CopyAllTest, FirstFailedCopyStopsItsListOnly)
 TEST_F(CopyAllTest, WithoutCounterTheBarStillCounts)
 {
     makeSource("one");
-    PB::run(GetModuleHandleA(nullptr), nullptr);
-    PB::setByteRange(9);
-    PB::addBytes(2);
+    progress.run(GetModuleHandleA(nullptr), nullptr);
+    progress.setByteRange(9);
+    progress.addBytes(2);
     ConfigParser parser;
     load(parser, "one \"\"\n", false);
-    EXPECT_TRUE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
+    EXPECT_TRUE(copyAll(progress, parser, source.c_str(), target.c_str(), nullptr));
     EXPECT_EQ(barPosition(), 7); // on from where the bar stood
 }
 
@@ -499,8 +502,9 @@ TEST_F(CopyAllTest, OnlyTheEarliestOfSeveralFailuresIsReported)
     ConfigParser parser;
     load(parser, "ok1 \"\"\nmissing2 \"\"\nmissing3 \"\"\nok4 \"\"\n", false);
     ui::UiDriver driver;
-    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "missing2)", IDOK);
-    EXPECT_FALSE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
+    driver.expectBox(getText(Str::copyFailedCaption),
+                     std::string(getText(Str::copyFailedText)) + "\r\n\r\n(" + source + "missing2)", IDOK);
+    EXPECT_FALSE(copyAll(progress, parser, source.c_str(), target.c_str(), nullptr));
     EXPECT_TRUE(driver.allMet());
     EXPECT_EQ(driver.seen().size(), 1u); // one message for the run
     EXPECT_TRUE(copied("ok1", "ok1"));   // the entry before the failure is copied whole
@@ -515,7 +519,7 @@ TEST_F(CopyAllTest, FileNamedTwiceIsReplacedByTheLaterEntry)
     ConfigParser parser;
     load(parser, "one\\f.dat x\ntwo\\f.dat X\n", false);
     ui::UiDriver driver;
-    EXPECT_TRUE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
+    EXPECT_TRUE(copyAll(progress, parser, source.c_str(), target.c_str(), nullptr));
     EXPECT_TRUE(driver.seen().empty());                              // no sharing violation reported
     EXPECT_TRUE(sandbox::readFile(target + "x\\f.dat") == "second"); // not the 32 MiB of the first
 }
@@ -625,8 +629,9 @@ TEST_F(CopyAllTest, LogNamesEachFolderOnceAndNeverAPlayersFile)
     ConfigParser parser;
     load(parser, list.c_str(), false);
     ui::UiDriver driver;
-    driver.expectBox(getText(140), std::string(getText(141)) + "\r\n\r\n(" + source + "lost)", IDOK);
-    EXPECT_FALSE(copyAll(parser, source.c_str(), target.c_str(), nullptr));
+    driver.expectBox(getText(Str::copyFailedCaption),
+                     std::string(getText(Str::copyFailedText)) + "\r\n\r\n(" + source + "lost)", IDOK);
+    EXPECT_FALSE(copyAll(progress, parser, source.c_str(), target.c_str(), nullptr));
     InstallLog::end();
     EXPECT_TRUE(driver.allMet());
     InstallLog::Contents log;

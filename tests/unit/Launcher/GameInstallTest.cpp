@@ -8,7 +8,6 @@
 #include "InstallRig.h"
 #include "Program.h"
 #include "Sandbox.h"
-#include "Ui/PB.h"
 #include "UiDriver.h"
 #include "Win/AdminAcl.h"
 #include "Win/FreeSpace.h"
@@ -357,7 +356,7 @@ TEST_F(GameInstallTest, FailedCopyLeavesTheGameNotInstalled)
     driver.expect(getText(Str::copyFailedCaption), [failed, owner](HWND box) {
         EXPECT_EQ(ui::boxText(box), failed);
         EXPECT_EQ(GetWindow(box, GW_OWNER), owner); // shown by this thread, owned by the main dialog
-        HWND bar = GetDlgItem(PB::window(), IDC_PB_BAR);
+        HWND bar = GetDlgItem(FindWindowA("#32770", getText(Str::installProgressTitle)), IDC_PB_BAR);
         EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 6035); // the bytes of both lists
         ui::press(box, IDOK);
     });
@@ -412,9 +411,10 @@ TEST_F(GameInstallTest, ProgressDialogAnswersDuringTheCopy)
     sandbox::writeFile(disc("data\\big.dat"), std::string(64 << 20, 'b'));
     std::atomic<bool> done{false};
     int answered = 0, unanswered = 0;
+    std::string title = getText(Str::installProgressTitle);
     std::thread prober([&] {
         while (!done) {
-            HWND dialog = PB::window();
+            HWND dialog = FindWindowA("#32770", title.c_str());
             DWORD_PTR result;
             if (dialog && SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 100, &result))
                 ++answered;

@@ -271,7 +271,7 @@ TEST_P(KeyboardTest, EscapeCancelsAndEnterPressesTheDefault)
 
 std::string mainCaption()
 {
-    return getText(70);
+    return getText(Str::mainCaption);
 }
 
 void openMain()
@@ -327,7 +327,7 @@ const DialogCase kDialogs[] = {
                IDC_INSTALL_PLAY},
     // Tab reaches the size group at the checked size (Full); Enter installs.
     DialogCase{"InstallOptions",
-               [] { return std::string(getText(82)); },
+               [] { return std::string(getText(Str::optionsCaption)); },
                openOptions,
                {IDC_OPT_FULL, IDC_OPT_DESKTOP_ICON, IDC_OPT_INSTALL, IDC_OPT_CHANGE_DIRECTORY, IDCANCEL},
                {{'M', IDC_OPT_MINIMUM, kNone},
@@ -339,7 +339,7 @@ const DialogCase kDialogs[] = {
                 {'C', IDCANCEL, kNone}},
                IDC_OPT_INSTALL},
     DialogCase{"Chooser",
-               [] { return std::string(getText(79)); },
+               [] { return std::string(getText(Str::chooserCaption)); },
                openChooser,
                {IDC_PATH_EDIT, IDC_PATH_LIST, IDOK, IDCANCEL},
                {{'D', kNone, IDC_PATH_EDIT},
@@ -348,7 +348,7 @@ const DialogCase kDialogs[] = {
                 {'C', IDCANCEL, kNone}},
                IDOK},
     DialogCase{"VideoCard",
-               [] { return std::string(getText(93)); },
+               [] { return std::string(getText(Str::videoCardCaption)); },
                openVideoCards,
                {IDC_VIDEO_CARD_LIST, IDOK, IDCANCEL},
                {{'S', kNone, IDC_VIDEO_CARD_LIST}, {'O', IDOK, kNone}, {'C', IDCANCEL, kNone}},
@@ -384,24 +384,20 @@ class ProgressKeyboardTest : public StartupTest {
     void SetUp() override
     {
         StartupTest::SetUp();
-        PB::run(GetModuleHandleA(nullptr), nullptr);
-        PB::offerCancel();
-        dialog_ = PB::window();
+        progress_.run(GetModuleHandleA(nullptr), nullptr);
+        progress_.offerCancel();
+        dialog_ = progress_.window();
         ASSERT_NE(dialog_, nullptr);
     }
-    void TearDown() override
-    {
-        PB::end();
-        StartupTest::TearDown();
-    }
 
+    PB::ProgressDialog progress_;
     HWND dialog_ = nullptr;
 };
 
 TEST_F(ProgressKeyboardTest, EscapeDoesNothingAndCancelByKeyAsksFirst)
 {
     ui::UiDriver driver; // any other window that opens unasked fails the test
-    driver.tolerate(getText(97));
+    driver.tolerate(getText(Str::progressOpeningCaption));
     EXPECT_EQ(tabWalk(dialog_), std::vector<int>{IDC_PB_CANCEL});
     for (bool onButton : {true, false}) {
         if (onButton)
@@ -409,27 +405,27 @@ TEST_F(ProgressKeyboardTest, EscapeDoesNothingAndCancelByKeyAsksFirst)
         else
             SetFocus(dialog_);
         pressKey(dialog_, VK_ESCAPE);
-        EXPECT_EQ(PB::window(), dialog_); // still open, not asking
-        EXPECT_FALSE(PB::cancelled());
+        EXPECT_EQ(progress_.window(), dialog_); // still open, not asking
+        EXPECT_FALSE(progress_.cancelled());
     }
     EXPECT_TRUE(driver.seen().empty());
 
     // Alt+C, and Enter on the focused button, are Cancel: the question comes first.
     EXPECT_EQ(accessKey(textOf(GetDlgItem(dialog_, IDC_PB_CANCEL))), 'C');
-    driver.expectBox(getText(10), getText(164), IDNO);
+    driver.expectBox(getText(Str::gameName), getText(Str::cancelQuestion), IDNO);
     pressKey(dialog_, 'C', true);
     EXPECT_TRUE(driver.allMet());
-    driver.expectBox(getText(10), getText(164), IDNO);
+    driver.expectBox(getText(Str::gameName), getText(Str::cancelQuestion), IDNO);
     focusOn(dialog_, IDC_PB_CANCEL);
     pressKey(dialog_, VK_RETURN);
     EXPECT_TRUE(driver.allMet());
-    EXPECT_FALSE(PB::cancelled()); // answered No
-    EXPECT_EQ(PB::window(), dialog_);
+    EXPECT_FALSE(progress_.cancelled()); // answered No
+    EXPECT_EQ(progress_.window(), dialog_);
 }
 
 TEST_F(ProgressKeyboardTest, LayoutTextsAreWholeAndNothingOverlaps)
 {
-    PB::setStatus("data\\core.pak"); // shows the heading and the paragraphs too
+    progress_.setStatus("data\\core.pak"); // shows the heading and the paragraphs too
     EXPECT_EQ(ui::layoutProblems(dialog_), "");
 }
 

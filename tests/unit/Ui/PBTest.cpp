@@ -123,7 +123,6 @@ class PBTest : public ::testing::Test {
     }
     void TearDown() override
     {
-        PB::end();
         if (parent)
             DestroyWindow(parent);
     }
@@ -138,11 +137,12 @@ class PBTest : public ::testing::Test {
 
     LRESULT bar(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
     {
-        return SendDlgItemMessageA(PB::window(), IDC_PB_BAR, message, wParam, lParam);
+        return SendDlgItemMessageA(progress.window(), IDC_PB_BAR, message, wParam, lParam);
     }
 
     HINSTANCE instance = GetModuleHandleA(nullptr);
     HWND parent = nullptr;
+    PB::ProgressDialog progress;
 };
 
 TEST_F(PBTest, TemplateMatchesItsTable)
@@ -172,14 +172,14 @@ TEST_F(PBTest, TemplateMatchesItsTable)
 
 TEST_F(PBTest, OpensModelessCentredAndDisabledOverAHiddenParent)
 {
-    PB::run(instance, makeHiddenParent()); // returns at once: no message loop of its own
-    HWND dialog = PB::window();
+    progress.run(instance, makeHiddenParent()); // returns at once: no message loop of its own
+    HWND dialog = progress.window();
     ASSERT_TRUE(IsWindow(dialog));
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), parent);
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_FALSE(IsWindowEnabled(dialog)); // takes no input until a Cancel button is offered
     EXPECT_FALSE(GetWindowLongA(dialog, GWL_STYLE) & WS_SYSMENU);
-    EXPECT_EQ(ui::windowText(dialog), getText(97));
+    EXPECT_EQ(ui::windowText(dialog), getText(Str::progressOpeningCaption));
     RECT rect;
     GetWindowRect(dialog, &rect);
     EXPECT_NEAR((rect.left + rect.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
@@ -191,26 +191,26 @@ TEST_F(PBTest, OpensModelessCentredAndDisabledOverAHiddenParent)
 
 TEST_F(PBTest, TitleStatusFixedTextsRangeAndPosition)
 {
-    PB::run(instance, nullptr);
-    HWND dialog = PB::window();
-    PB::setTitle("Copying");
+    progress.run(instance, nullptr);
+    HWND dialog = progress.window();
+    progress.setTitle("Copying");
     EXPECT_EQ(ui::windowText(dialog), "Copying");
     EXPECT_EQ(ui::itemText(dialog, IDC_PB_TEXT1), ""); // the template's texts until the first status
-    PB::setStatus("data\\maps\\m1.dat");
+    progress.setStatus("data\\maps\\m1.dat");
     EXPECT_EQ(ui::itemText(dialog, IDC_PB_STATUS), "data\\maps\\m1.dat");
-    const int kFixed[][2] = {{IDC_PB_HEADING, 142},
-                             {IDC_PB_TEXT1, 143},
-                             {IDC_PB_TEXT2, 144},
-                             {IDC_PB_TEXT3, 145},
-                             {IDC_PB_TEXT4, 161}};
+    const int kFixed[][2] = {{IDC_PB_HEADING, Str::progressHeading},
+                             {IDC_PB_TEXT1, Str::progressFirstParagraph},
+                             {IDC_PB_TEXT2, Str::progressSecondParagraph},
+                             {IDC_PB_TEXT3, Str::progressThirdParagraph},
+                             {IDC_PB_TEXT4, Str::progressFourthParagraph}};
     for (const auto& fixed : kFixed)
         EXPECT_EQ(ui::itemText(dialog, fixed[0]), getText(fixed[1])) << fixed[0];
-    PB::setRange(0x10003, 100000); // 32-bit bounds, not cut to 16 bits
+    progress.setRange(0x10003, 100000); // 32-bit bounds, not cut to 16 bits
     PBRANGE range;
     bar(PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
     EXPECT_EQ(range.iLow, 0x10003);
     EXPECT_EQ(range.iHigh, 100000);
-    PB::setPos(70000);
+    progress.setPos(70000);
     EXPECT_EQ(bar(PBM_GETPOS), 70000);
 }
 
@@ -227,12 +227,12 @@ TEST_F(PBTest, ByteRangeOfAnySizeFitsTheBar)
         {6 * kGiB, 3 * kGiB, 0x60000000, 0x30000000},     // scaled: half the bytes, half the bar
         {~0ull, ~0ull, 0x7FFFFFFF, 0x7FFFFFFF},           // the largest total fills the bar
     };
-    PB::run(instance, nullptr);
+    progress.run(instance, nullptr);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.total);
-        PB::setByteRange(c.total);
-        PB::addBytes(c.added / 2);
-        PB::addBytes(c.added - c.added / 2);
+        progress.setByteRange(c.total);
+        progress.addBytes(c.added / 2);
+        progress.addBytes(c.added - c.added / 2);
         PBRANGE range;
         bar(PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
         EXPECT_EQ(range.iLow, 0);
@@ -245,20 +245,20 @@ TEST_F(PBTest, ByteRangeOfAnySizeFitsTheBar)
 // thread on its next refresh: a copy never waits for the dialog.
 TEST_F(PBTest, AnotherThreadsUpdatesAreShownByTheDialogsThread)
 {
-    PB::run(instance, nullptr);
-    PB::setByteRange(1000);
-    std::thread copier([] {
-        PB::setStatus("movies\\intro.avi");
-        PB::addBytes(400);
+    progress.run(instance, nullptr);
+    progress.setByteRange(1000);
+    std::thread copier([this] {
+        progress.setStatus("movies\\intro.avi");
+        progress.addBytes(400);
     });
     copier.join(); // returns without this thread pumping a single message
-    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "");
+    EXPECT_EQ(ui::itemText(progress.window(), IDC_PB_STATUS), "");
     EXPECT_EQ(bar(PBM_GETPOS), 0);
     ui::UiDriver driver;
-    driver.tolerate(ui::windowText(PB::window()));
+    driver.tolerate(ui::windowText(progress.window()));
     EXPECT_TRUE(driver.pumpUntil([&] { return bar(PBM_GETPOS) == 400; }));
-    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "movies\\intro.avi");
-    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_HEADING), getText(142));
+    EXPECT_EQ(ui::itemText(progress.window(), IDC_PB_STATUS), "movies\\intro.avi");
+    EXPECT_EQ(ui::itemText(progress.window(), IDC_PB_HEADING), getText(Str::progressHeading));
 }
 
 // What the dialog's thread shows itself is newer than what another thread handed over before it:
@@ -266,20 +266,20 @@ TEST_F(PBTest, AnotherThreadsUpdatesAreShownByTheDialogsThread)
 // under its report).
 TEST_F(PBTest, OwnUpdateIsNotUndoneByAnEarlierHandOver)
 {
-    PB::run(instance, nullptr);
-    PB::setRange(0, 10);
-    std::thread worker([] {
-        PB::setStatus("data\\a.dat");
-        PB::setPos(3);
+    progress.run(instance, nullptr);
+    progress.setRange(0, 10);
+    std::thread worker([this] {
+        progress.setStatus("data\\a.dat");
+        progress.setPos(3);
     });
     worker.join();
-    PB::setStatus("");
-    PB::setPos(10);
+    progress.setStatus("");
+    progress.setPos(10);
     ui::UiDriver driver;
-    driver.tolerate(ui::windowText(PB::window()));
+    driver.tolerate(ui::windowText(progress.window()));
     driver.pumpUntil([] { return false; }, 500); // several refreshes
     EXPECT_EQ(bar(PBM_GETPOS), 10);
-    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "");
+    EXPECT_EQ(ui::itemText(progress.window(), IDC_PB_STATUS), "");
 }
 
 // The Cancel button below the bar, whole inside the dialog once offered and hidden until then.
@@ -287,16 +287,16 @@ TEST_F(PBTest, CancelAsksFirstAndOnlyYesCancels)
 {
     SetCurrentDirectoryA(ui::buildPath("").c_str());
     ASSERT_TRUE(loadStrings());
-    PB::run(instance, makeHiddenParent());
-    HWND dialog = PB::window();
+    progress.run(instance, makeHiddenParent());
+    HWND dialog = progress.window();
     HWND button = GetDlgItem(dialog, IDC_PB_CANCEL);
     EXPECT_FALSE(IsWindowVisible(button));
     RECT before;
     GetWindowRect(dialog, &before);
-    PB::offerCancel();
+    progress.offerCancel();
     EXPECT_TRUE(IsWindowVisible(button));
     EXPECT_TRUE(IsWindowEnabled(dialog)); // it can be moved, and Cancel pressed
-    EXPECT_EQ(ui::windowText(button), getText(163));
+    EXPECT_EQ(ui::windowText(button), getText(Str::progressCancelLabel));
     RECT client, place, after;
     GetClientRect(dialog, &client);
     GetWindowRect(button, &place);
@@ -308,58 +308,84 @@ TEST_F(PBTest, CancelAsksFirstAndOnlyYesCancels)
     SendMessageA(dialog, WM_CLOSE, 0, 0); // Escape and the close request do nothing
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(IsWindow(dialog));
-    EXPECT_FALSE(PB::cancelled());
+    EXPECT_FALSE(progress.cancelled());
     const int kAnswers[] = {IDNO, IDYES};
     for (int answer : kAnswers) {
         SCOPED_TRACE(answer);
         ui::UiDriver driver;
         driver.tolerate(ui::windowText(dialog));
-        driver.expect(getText(10), [answer, dialog](HWND box) {
-            EXPECT_EQ(ui::boxText(box), getText(164));
+        driver.expect(getText(Str::gameName), [answer, dialog](HWND box) {
+            EXPECT_EQ(ui::boxText(box), getText(Str::cancelQuestion));
             EXPECT_EQ(GetWindow(box, GW_OWNER), dialog); // asked over the progress dialog
             ui::press(box, answer);
         });
         ui::press(dialog, IDC_PB_CANCEL);
         EXPECT_TRUE(driver.pumpUntil([&] { return driver.allMet() && IsWindowEnabled(dialog); }));
-        EXPECT_EQ(PB::cancelled(), answer == IDYES);
+        EXPECT_EQ(progress.cancelled(), answer == IDYES);
         EXPECT_EQ(IsWindowEnabled(button) != FALSE, answer == IDNO); // pressed once for good
     }
-    PB::end();
-    PB::run(instance, nullptr);
-    EXPECT_FALSE(PB::cancelled()); // a new dialog starts afresh
+    progress.end();
+    progress.run(instance, nullptr);
+    EXPECT_FALSE(progress.cancelled()); // a new dialog starts afresh
+    freeStrings();
+}
+
+// Each dialog keeps what it was given and goes with its object: the removal's texts never reach
+// a dialog opened after it.
+TEST_F(PBTest, DialogsOneAfterTheOtherShareNothing)
+{
+    SetCurrentDirectoryA(ui::buildPath("").c_str());
+    ASSERT_TRUE(loadStrings());
+    const int kRemovalTexts[PB::kTextCount] = {Str::uninstallProgressHeading, Str::uninstallFirstParagraph,
+                                               Str::uninstallSecondParagraph, Str::uninstallThirdParagraph,
+                                               Str::uninstallFourthParagraph};
+    HWND first;
+    {
+        PB::ProgressDialog removal;
+        removal.setTexts(kRemovalTexts);
+        removal.run(instance, nullptr);
+        first = removal.window();
+        removal.setStatus("");
+        EXPECT_EQ(ui::itemText(first, IDC_PB_HEADING), getText(Str::uninstallProgressHeading));
+    }
+    EXPECT_FALSE(IsWindow(first));
+    progress.run(instance, nullptr);
+    progress.setStatus("data\\a.dat");
+    EXPECT_EQ(ui::itemText(progress.window(), IDC_PB_HEADING), getText(Str::progressHeading));
+    EXPECT_EQ(ui::itemText(progress.window(), IDC_PB_TEXT4), getText(Str::progressFourthParagraph));
     freeStrings();
 }
 
 TEST_F(PBTest, ClosedDialogIgnoresEveryCall)
 {
-    PB::setTitle("before");
-    PB::setStatus("before");
-    PB::setRange(0, 10);
-    PB::setPos(5);
-    PB::end();
-    EXPECT_EQ(PB::window(), nullptr);
-    PB::run(instance, nullptr);
-    HWND first = PB::window();
-    PB::end();
+    progress.setTitle("before");
+    progress.setStatus("before");
+    progress.setRange(0, 10);
+    progress.setPos(5);
+    progress.end();
+    EXPECT_EQ(progress.window(), nullptr);
+    progress.run(instance, nullptr);
+    HWND first = progress.window();
+    progress.end();
     EXPECT_FALSE(IsWindow(first));
-    EXPECT_EQ(PB::window(), nullptr);
-    PB::setTitle("after");
-    PB::setStatus("after");
-    PB::setRange(0, 10);
-    PB::setPos(5);
-    PB::run(instance, nullptr); // opens again, untouched by the calls made while closed
-    EXPECT_EQ(ui::windowText(PB::window()), getText(97));
-    EXPECT_EQ(ui::itemText(PB::window(), IDC_PB_STATUS), "");
+    EXPECT_EQ(progress.window(), nullptr);
+    progress.setTitle("after");
+    progress.setStatus("after");
+    progress.setRange(0, 10);
+    progress.setPos(5);
+    progress.run(instance, nullptr); // opens again, untouched by the calls made while closed
+    EXPECT_EQ(ui::windowText(progress.window()), getText(Str::progressOpeningCaption));
+    EXPECT_EQ(ui::itemText(progress.window(), IDC_PB_STATUS), "");
     EXPECT_EQ(bar(PBM_GETPOS), 0);
 }
 
 TEST_F(PBTest, DestroyedWithItsOwnerCountsAsClosed)
 {
-    PB::run(instance, makeHiddenParent());
+    progress.run(instance, makeHiddenParent());
     DestroyWindow(parent);
     parent = nullptr;
-    EXPECT_EQ(PB::window(), nullptr);
-    PB::setPos(3); // reaches no dead window
+    EXPECT_EQ(progress.window(), nullptr);
+    progress.setPos(3); // reaches no dead window
 }
 
 TEST_F(PBTest, MissingTemplateIsFatal)
@@ -367,7 +393,8 @@ TEST_F(PBTest, MissingTemplateIsFatal)
     EXPECT_EXIT(
         {
             ui::dismissBoxesToStderr();
-            PB::run(GetModuleHandleA("kernel32.dll"), nullptr);
+            PB::ProgressDialog dialog;
+            dialog.run(GetModuleHandleA("kernel32.dll"), nullptr);
         },
         ::testing::ExitedWithCode(3), "BOX\\[Fatal\\]: \\(PB \\(1\\)\\) PB::run !create dialogbox");
 }

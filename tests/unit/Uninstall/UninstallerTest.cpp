@@ -9,7 +9,6 @@
 #include "Sandbox.h"
 #include "SmallGame.h"
 #include "Startup.h"
-#include "Ui/PB.h"
 #include "UiDriver.h"
 #include "Win/Handles.h"
 #include "Win/HwndStck.h"
@@ -56,7 +55,7 @@ class UninstallerTest : public StartupTest {
     {
         driver.expect(getText(Str::uninstallCaption), [text](HWND box) {
             EXPECT_EQ(ui::boxText(box), text);
-            HWND progress = PB::window();
+            HWND progress = FindWindowA("#32770", getText(Str::uninstallProgressTitle));
             EXPECT_EQ(ui::windowText(progress), getText(Str::uninstallProgressTitle));
             EXPECT_EQ(ui::itemText(progress, IDC_PB_HEADING), getText(Str::uninstallProgressHeading));
             EXPECT_EQ(ui::itemText(progress, IDC_PB_TEXT4), getText(Str::uninstallFourthParagraph));

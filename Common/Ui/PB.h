@@ -39,9 +39,10 @@ class ProgressDialog {
     // The bar counts bytes: a total of any size is scaled to fit the bar's 32-bit range.
     void setByteRange(uint64_t total);
     void addBytes(uint64_t bytes);
-    // Shows the Cancel button below the bar (string 163) and lets the dialog take input, so it can
-    // be moved. Cancel asks the player first (string 164, caption string 10); after Yes, cancelled()
-    // is true until the dialog opens again. Escape and the close request do nothing.
+    // Shows the Cancel button below the bar (Str::progressCancelLabel) and lets the dialog take
+    // input, so it can be moved. Cancel asks the player first (Str::cancelQuestion, caption
+    // Str::gameName); after Yes, cancelled() is true until the dialog opens again. Escape and the
+    // close request do nothing.
     void offerCancel();
     bool cancelled() const { return cancelled_; }
     HWND window() const { return dialog_; }

@@ -5,6 +5,7 @@
 #include "Sandbox.h"
 #include "Startup.h"
 #include "UiDriver.h"
+#include "resource.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST_F(LauncherProgramTest, UninstallHandsOverToTheUninstallerWithExitCodeOne)
 {
     install(true);
     ui::ProgramRun run;
-    run.expect(getText(Str::mainCaption), [](HWND dialog) { ui::press(dialog, 1001); });
+    run.expect(getText(Str::mainCaption), [](HWND dialog) { ui::press(dialog, IDC_UNINSTALL); });
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");
     EXPECT_EQ(result.exitCode, 1u);
 
@@ -144,8 +145,8 @@ TEST_F(LauncherProgramTest, RecordWhoseGameHasGoneIsDroppedAtStartUp)
     bool uninstallEnabled = true;
     ui::ProgramRun run; // the start-up reading drops the record silently: no notice box
     run.expect(getText(Str::mainCaption), [&](HWND dialog) {
-        label = ui::itemText(dialog, 1000);
-        uninstallEnabled = IsWindowEnabled(GetDlgItem(dialog, 1001)) != FALSE;
+        label = ui::itemText(dialog, IDC_INSTALL_PLAY);
+        uninstallEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_UNINSTALL)) != FALSE;
         ui::press(dialog, IDCANCEL);
     });
     ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "");

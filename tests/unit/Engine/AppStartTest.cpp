@@ -35,8 +35,9 @@ TEST(AppStartTest, GivesBackWhatTheRunTookWhereverItStopped)
             AppStart start(GetModuleHandleA(nullptr), AppStart::LeakReport::none);
             ASSERT_EQ(HwndStack::count(), 1);
             EXPECT_EQ(HwndStack::top(), nullptr); // the empty bottom: boxes without an owner
-            if (c.strings)
+            if (c.strings) {
                 ASSERT_TRUE(loadStrings());
+            }
             if (c.record) {
                 RegGame::keepChangesInMemory(true);
                 RegGame::resetToDefaults();

@@ -30,7 +30,7 @@ endif()
 signing_setting(ASHKELD_SIGN_ROOT ${default_root} "PEM file with the roots a signature must lead to")
 signing_setting(ASHKELD_SIGN_TIMESTAMP "" "RFC 3161 timestamp server (none by default)")
 signing_setting(ASHKELD_SIGN_NAME "Talvorn: Ashkeld" "the program's name in the signature")
-signing_setting(ASHKELD_SIGN_URL "https://www.ashkeld.example/" "the publisher's address in the signature")
+signing_setting(ASHKELD_SIGN_URL "https://www.brightmoor.example/" "the publisher's address in the signature")
 
 find_program(OSSLSIGNCODE osslsigncode REQUIRED)
 

@@ -12,7 +12,8 @@ fi
 (($# == 2)) || { echo "usage: make-iso.sh [DISC_DIR ISO_FILE]" >&2; exit 2; }
 disc=$1
 iso=$2
-"${DISC_CHECK:-$BUILD/host/disccheck/disccheck}" --quiet "$disc"
+# Every program and library must be signed with a signature that leads to the build's roots.
+"${DISC_CHECK:-$BUILD/host/disccheck/disccheck}" --quiet --root "${ASHKELD_SIGN_ROOT:-$ROOT/certs/ashkeld-test-root.pem}" "$disc"
 rm -f "$iso"
 # Every date in the image (the volume's, every file's and folder's) is the time of the commit, or
 # SOURCE_DATE_EPOCH when set, so the same sources give the same image whenever they are built.

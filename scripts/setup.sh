@@ -8,6 +8,9 @@ packages=(g++-mingw-w64-i686 wine wine32 xvfb xauth x11-utils googletest cmake m
           g++ xorriso)
 # Readers of our output that nobody here wrote: shortcuts (lnkinfo) and the disc image (isoinfo).
 packages+=(liblnk-utils genisoimage)
+# Signing (osslsigncode), the disc checker's signature check (libcrypto) and a second reader of
+# the signatures (sbverify).
+packages+=(osslsigncode libssl-dev sbsigntool)
 # 32-bit Mesa: under Xvfb, Wine then offers OpenGL and Direct3D 9 to the game's renderer libraries.
 packages+=(libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386)
 missing=()

@@ -12,7 +12,13 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import iffstrings  # noqa: E402
 
-SHIPPED = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data", "install-strings.txt")
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SHIPPED = os.path.join(ROOT, "data", "install-strings.txt")
+CERTS = os.path.join(ROOT, "certs")
+TEST_ROOT = os.path.join(CERTS, "ashkeld-test-root.pem")
+TEST_SIGNER = 'signed by "Ashkeld TEST Code Signing (not trusted, for tests only)", ' \
+              'issued by "Ashkeld TEST Root (not trusted, for tests only)"'
+
 CHECKER = None  # set from the command line
 
 MACHINE_I386 = 0x14C
@@ -215,6 +221,122 @@ class DiscCheckTest(unittest.TestCase):
     def test_wrong_command_line(self):
         self.assertEqual(run_checker(os.path.join(self.disc, "Launcher.exe")).returncode, 2)
         self.assertEqual(subprocess.run([CHECKER], capture_output=True).returncode, 2)
+
+
+def sign(path, *credentials):
+    """Signs a program in place as the build does: SHA-256, a fixed signing time, by default
+    with the committed test certificate."""
+    if not credentials:
+        credentials = ("-pkcs12", os.path.join(CERTS, "ashkeld-test-signing.p12"),
+                       "-readpass", os.path.join(CERTS, "ashkeld-test-signing.pass"))
+    subprocess.run(["osslsigncode", "sign", *credentials, "-h", "sha256", "-time", "946684800",
+                    "-in", path, "-out", path + ".signed"], capture_output=True, check=True)
+    os.replace(path + ".signed", path)
+
+
+def self_signed(folder, name, usage):
+    """A self-signed certificate with its key, for the given extended key usage."""
+    key, cert = os.path.join(folder, name + ".key"), os.path.join(folder, name + ".pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "30", "-subj", "/CN=" + name, "-addext", "extendedKeyUsage=" + usage],
+                   capture_output=True, check=True)
+    return cert, key
+
+
+def credentials(cert, key):
+    return ("-certs", cert, "-key", key)
+
+
+def flip(path, offset):
+    """Changes one byte of a file; a negative offset counts from the end."""
+    with open(path, "r+b") as file:
+        file.seek(offset, os.SEEK_SET if offset >= 0 else os.SEEK_END)
+        byte = file.read(1)
+        file.seek(-1, os.SEEK_CUR)
+        file.write(bytes([byte[0] ^ 0x01]))
+
+
+def append(path, data):
+    with open(path, "ab") as file:
+        file.write(data)
+
+
+PROGRAMS = ["Launcher.exe", "Setup.exe", "renderers/gl_1.dll"]
+
+# Each broken signature: what is done to the signed sound disc, and the start of its error line.
+BROKEN_SIGNATURES = [
+    ("unsigned program", lambda d, t: write(d, "Setup.exe", pe_image(subsystem=3)),
+     "Setup.exe: not signed"),
+    ("one byte of the program altered", lambda d, t: flip(os.path.join(d, "Launcher.exe"), 0x210),
+     "Launcher.exe: altered after it was signed (its digest differs from the signed one); " + TEST_SIGNER),
+    ("one byte of the headers altered", lambda d, t: flip(os.path.join(d, "renderers/gl_1.dll"), 0x80),
+     "renderers\\gl_1.dll: altered after it was signed (its digest differs from the signed one); " + TEST_SIGNER),
+    ("the signature's own value damaged", lambda d, t: flip(os.path.join(d, "Setup.exe"), -40),
+     "Setup.exe: the signature does not verify ("),
+    ("data appended after the signature", lambda d, t: append(os.path.join(d, "Launcher.exe"), b"\0" * 8),
+     "Launcher.exe: the certificate table does not end the file"),
+    ("signed by a certificate of no trusted root",
+     lambda d, t: sign(os.path.join(d, "Setup.exe"), *credentials(*self_signed(t, "Stranger", "codeSigning"))),
+     'Setup.exe: the signing certificate does not lead to a trusted root (self-signed certificate); '
+     'signed by "Stranger", issued by "Stranger"'),
+]
+
+
+class SignatureCheckTest(unittest.TestCase):
+    """With --root, every program and library on the disc must be signed for that root."""
+
+    def setUp(self):
+        self.disc = tempfile.mkdtemp(prefix="disccheck-signed-")
+        self.keys = tempfile.mkdtemp(prefix="disccheck-keys-")
+        for path, content in {**LISTS, **FILES}.items():
+            write(self.disc, path, content)
+        write(self.disc, "install.iff", iffstrings.build_iff(shipped_strings()))
+        for program in PROGRAMS:
+            sign(os.path.join(self.disc, program))
+
+    def tearDown(self):
+        shutil.rmtree(self.disc)
+        shutil.rmtree(self.keys)
+
+    def test_signed_disc_passes_and_names_each_signer(self):
+        result = run_checker(self.disc, "--root", TEST_ROOT)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        lines = result.stdout.splitlines()
+        for program in ["Launcher.exe", "Setup.exe", "renderers\\gl_1.dll"]:
+            self.assertIn(f"{program}: {TEST_SIGNER} (SHA256)", lines)
+
+    def test_each_broken_signature_is_an_error(self):
+        for name, breaks, expected in BROKEN_SIGNATURES:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                breaks(self.disc, self.keys)
+                result = run_checker(self.disc, "--quiet", "--root", TEST_ROOT)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                found = errors(result.stdout)
+                self.assertEqual(len(found), 1, result.stdout)
+                self.assertTrue(found[0].startswith(expected), found[0])
+
+    def test_signature_for_another_root_or_use_is_refused(self):
+        # The right key for the wrong root: the test root is not the one the checker was given.
+        stranger, _ = self_signed(self.keys, "Stranger", "codeSigning")
+        result = run_checker(self.disc, "--quiet", "--root", stranger)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertEqual(len(errors(result.stdout)), len(PROGRAMS), result.stdout)
+        self.assertTrue(all("does not lead to a trusted root" in line for line in errors(result.stdout)))
+        # A trusted certificate that is not meant for signing programs.
+        server, key = self_signed(self.keys, "Web Server", "serverAuth")
+        sign(os.path.join(self.disc, "Setup.exe"), *credentials(server, key))
+        result = run_checker(self.disc, "--quiet", "--root", server)
+        self.assertIn("Setup.exe: the signing certificate is not one for code signing; "
+                      'signed by "Web Server", issued by "Web Server"', errors(result.stdout))
+
+    def test_unreadable_roots_are_a_wrong_command_line(self):
+        write(self.keys, "empty.pem", b"")
+        for roots in [os.path.join(self.keys, "empty.pem"), os.path.join(self.keys, "missing.pem")]:
+            with self.subTest(roots):
+                self.assertEqual(run_checker(self.disc, "--root", roots).returncode, 2)
+        self.assertEqual(run_checker(self.disc, "--root").returncode, 2)
 
 
 if __name__ == "__main__":

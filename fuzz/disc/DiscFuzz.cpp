@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes through the disc checker's own reader of Windows programs
-// and libraries (as a program and as a library), and as a renderer library's file name. The
+// and libraries (as a program and as a library, and the place of its signature), and as a
+// renderer library's file name. The
 // bytes sit in a block of exactly their length, so any read past it is caught.
 #include "PeImage.h"
 
@@ -26,6 +27,17 @@ void readAs(const uint8_t* data, size_t size, PeImage::Kind kind)
         require(name.size() < size && name.find('\0') == std::string::npos);
 }
 
+// A signature found lies inside the file, in the table that ends it.
+void findSignature(const uint8_t* data, size_t size)
+{
+    PeImage::SignatureLayout layout;
+    std::string problem;
+    if (!PeImage::signatureLayout(data, size, layout, problem) || layout.tableSize == 0)
+        return;
+    require(layout.table + layout.tableSize == size);
+    require(layout.signature >= layout.table && layout.signatureSize <= size - layout.signature);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -35,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         memcpy(image.get(), data, size);
     readAs(image.get(), size, PeImage::Kind::Program);
     readAs(image.get(), size, PeImage::Kind::Library);
+    findSignature(image.get(), size);
     std::string name(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
     long number = -1;
     if (PeImage::cardNumber(name.c_str(), number))

@@ -150,7 +150,20 @@ void checkRenderer(const DiscTree::File& file, const PeImage::Facts& facts, Repo
     }
 }
 
-void checkProgram(const DiscTree::File& file, Report& report)
+void checkSignature(const DiscTree::File& file, const std::vector<unsigned char>& bytes,
+                    const Authenticode::Roots& roots, Report& report)
+{
+    Authenticode::Verdict verdict = Authenticode::verify(bytes.data(), bytes.size(), roots);
+    std::string signer = verdict.signer.empty()
+                             ? ""
+                             : "signed by \"" + verdict.signer + "\", issued by \"" + verdict.issuer + "\"";
+    if (!verdict.valid)
+        report.error(file.name + ": " + verdict.problem + (signer.empty() ? "" : "; " + signer));
+    else
+        report.fact(file.name + ": " + signer + " (" + verdict.digest + ")");
+}
+
+void checkProgram(const DiscTree::File& file, Report& report, const Authenticode::Roots* roots)
 {
     std::string fileName = fileNameOf(file.name);
     bool library = isNamed(fileName, "", ".dll");
@@ -163,10 +176,14 @@ void checkProgram(const DiscTree::File& file, Report& report)
     }
     PeImage::Facts facts =
         PeImage::read(bytes.data(), bytes.size(), library ? PeImage::Kind::Library : PeImage::Kind::Program);
-    if (!facts.valid)
+    if (!facts.valid) {
         report.error(file.name + ": " + facts.problem);
-    else if (isNamed(fileName, "gl_", ".dll"))
+        return;
+    }
+    if (isNamed(fileName, "gl_", ".dll"))
         checkRenderer(file, facts, report);
+    if (roots)
+        checkSignature(file, bytes, *roots, report);
 }
 
 } // namespace
@@ -225,10 +242,10 @@ void checkStrings(const fs::path& root, Report& report)
     freeStrings();
 }
 
-void checkPrograms(const fs::path& root, Report& report)
+void checkPrograms(const fs::path& root, Report& report, const Authenticode::Roots* roots)
 {
     for (const DiscTree::File& file : DiscTree::allFiles(root))
-        checkProgram(file, report);
+        checkProgram(file, report, roots);
 }
 
 void checkCapacity(const fs::path& root, Report& report)
@@ -252,14 +269,14 @@ void checkCapacity(const fs::path& root, Report& report)
                     grouped(kSectors700MB) + " sectors)");
 }
 
-void checkAll(const fs::path& root, Report& report)
+void checkAll(const fs::path& root, Report& report, const Authenticode::Roots* roots)
 {
     setFatalHandler(throwReport);
     if (DiscTree::find(root, kLauncherName).empty())
         report.error(std::string(kLauncherName) + " is not on the disc");
     checkLists(root, report);
     checkStrings(root, report);
-    checkPrograms(root, report);
+    checkPrograms(root, report, roots);
     checkCapacity(root, report);
 }
 

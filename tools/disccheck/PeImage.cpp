@@ -18,6 +18,10 @@ constexpr uint16_t kSubsystemConsole = 3;
 constexpr size_t kSectionHeaderSize = 40;
 constexpr uint32_t kMaxExportNames = 65536;
 constexpr size_t kMaxNameLength = 512;
+constexpr uint32_t kSecurityDirectory = 4;
+constexpr uint16_t kCertificateRevision2 = 0x0200;
+constexpr uint16_t kCertificatePkcsSignedData = 0x0002;
+constexpr size_t kCertificateHeaderSize = 8;
 
 // Little-endian reads that fail instead of leaving the buffer.
 class Bytes {
@@ -183,6 +187,48 @@ Facts read(const unsigned char* bytes, size_t size, Kind kind)
     facts.valid = true;
     readExports(image, headers, facts);
     return facts;
+}
+
+bool signatureLayout(const unsigned char* bytes, size_t size, SignatureLayout& layout, std::string& problem)
+{
+    Bytes image(bytes, size);
+    Headers headers;
+    Facts facts;
+    uint32_t directoryCount = 0, tableOffset = 0, tableSize = 0, length = 0;
+    uint16_t revision = 0, type = 0;
+    if (!readHeaders(image, headers, facts)) {
+        problem = facts.problem;
+        return false;
+    }
+    layout = SignatureLayout();
+    layout.checksum = headers.optional + 64;
+    layout.directoryEntry = headers.optional + 96 + 8 * kSecurityDirectory;
+    if (!image.u32(headers.optional + 92, directoryCount) || directoryCount <= kSecurityDirectory)
+        return true;
+    if (!image.u32(layout.directoryEntry, tableOffset) || !image.u32(layout.directoryEntry + 4, tableSize)) {
+        problem = "the header ends inside the certificate table's entry";
+        return false;
+    }
+    if (tableSize == 0)
+        return true;
+    if (tableOffset > size || size - tableOffset != tableSize) {
+        problem = "the certificate table does not end the file";
+        return false;
+    }
+    if (!image.u32(tableOffset, length) || !image.u16(tableOffset + 4, revision) ||
+        !image.u16(tableOffset + 6, type) || length < kCertificateHeaderSize || length > tableSize) {
+        problem = "the certificate table is damaged";
+        return false;
+    }
+    if (revision != kCertificateRevision2 || type != kCertificatePkcsSignedData) {
+        problem = "the certificate table holds no Authenticode signature";
+        return false;
+    }
+    layout.table = tableOffset;
+    layout.tableSize = tableSize;
+    layout.signature = static_cast<size_t>(tableOffset) + kCertificateHeaderSize;
+    layout.signatureSize = length - kCertificateHeaderSize;
+    return true;
 }
 
 bool cardNumber(const char* fileName, long& number)

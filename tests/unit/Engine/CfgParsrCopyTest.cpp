@@ -601,7 +601,7 @@ TEST_F(CopyAllTest, CopiesWaitingForEachOtherAlwaysEnd)
     ConfigParser parser;
     load(parser, list, false);
     WaitHookScope hook;
-    StressRuns runs{parser.head, parser.count, source, target};
+    StressRuns runs{parser.head, parser.count, source, target, {0}, {}};
     KernelHandle worker(CreateThread(nullptr, 0, StressRuns::onThread, &runs, 0, nullptr));
     ASSERT_TRUE(worker.valid());
     // A watchdog instead of a hang: two copies waiting for each other never end.

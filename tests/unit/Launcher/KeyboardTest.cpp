@@ -231,11 +231,13 @@ TEST_P(KeyboardTest, EveryButtonHasAnAccessKeyOfItsOwnAndAltReachesIt)
         std::map<char, int> owners;
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             char key = accessKey(textOf(child));
-            if (isButton(child))
+            if (isButton(child)) {
                 EXPECT_NE(key, 0) << "no access key: " << textOf(child);
-            if (key)
+            }
+            if (key) {
                 EXPECT_TRUE(owners.emplace(key, GetDlgCtrlID(child)).second)
                     << "'" << key << "' twice, the second on " << textOf(child);
+            }
         }
 
         startRecording(dialog);
@@ -243,8 +245,9 @@ TEST_P(KeyboardTest, EveryButtonHasAnAccessKeyOfItsOwnAndAltReachesIt)
             focusOn(dialog, GetParam().tabOrder.back());
             g_commands.clear();
             pressKey(dialog, static_cast<UINT>(key.letter), true);
-            if (key.command != kNone)
+            if (key.command != kNone) {
                 EXPECT_EQ(g_commands, std::vector<int>{key.command}) << "Alt+" << key.letter;
+            }
             if (key.focus != kNone) {
                 EXPECT_TRUE(hasFocus(dialog, key.focus)) << "Alt+" << key.letter;
                 EXPECT_TRUE(g_commands.empty()) << "Alt+" << key.letter;

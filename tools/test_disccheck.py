@@ -210,6 +210,16 @@ class DiscCheckTest(unittest.TestCase):
                                  f"disccheck: {self.disc}: {len(expected)} error{'s' if len(expected) > 1 else ''}, "
                                  "0 warnings")
 
+    def test_language_folders_and_a_table_of_several_languages_pass(self):
+        write(self.disc, "install/0407/maximum.cfg", b"install\\0407\\Liesmich.txt \"\"\r\n")
+        write(self.disc, "install/0407/Liesmich.txt", "Hinweise zur deutschen Fassung".encode("cp1252"))
+        german = iffstrings.parse_source(iffstrings.read_text(SHIPPED.replace(".txt", "-de.txt")))
+        write(self.disc, "install.iff", iffstrings.build_tables([(0x0409, 1252, shipped_strings()),
+                                                                 (0x0407, 1252, german)]))
+        result = run_checker(self.disc)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertIn(f"install.iff: {len(shipped_strings())} strings", result.stdout.splitlines())
+
     def test_between_650_and_700_mb_is_a_warning(self):
         sparse(self.disc, "movies/long.avi", 340000 * 2048)
         result = run_checker(self.disc, "--quiet")

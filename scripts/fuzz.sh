@@ -36,8 +36,10 @@ cmake -S "$ROOT/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_
 seed() {
     local corpus=$1
     case $2 in
-    iff) # the shipped string table and the smallest one
-        python3 "$ROOT/tools/iffstrings.py" build "$ROOT/data/install-strings.txt" "$corpus/install.iff"
+    iff) # the shipped string table of five languages, the English one alone and the smallest one
+        python3 "$ROOT/tools/iffstrings.py" build "$ROOT"/data/install-strings{,-de,-fr,-es,-it}.txt \
+            "$corpus/install.iff"
+        python3 "$ROOT/tools/iffstrings.py" build "$ROOT/data/install-strings.txt" "$corpus/english.iff"
         printf 'FORM\0\0\0\x1eDATAFORM\0\0\0\x12LANGTEXT\0\0\0\x05A\0BC\0\0' >"$corpus/two-strings.iff"
         ;;
     cfg) # a list in each line-end form, with every kind of field and comment

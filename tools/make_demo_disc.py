@@ -6,7 +6,10 @@ Usage: make_demo_disc.py DISC_DIR COMPANIONS_DIR UNINSTALLER
 Writes the four install lists into DISC_DIR/install and the game's files into DISC_DIR/game:
 the game stand-in and the renderer libraries from COMPANIONS_DIR, the uninstaller program
 UNINSTALLER, and data files of believable sizes for a CD-ROM game (filled with repeatable noise,
-rewritten only when their size changed).
+rewritten only when their size changed). Each language of install.iff has a folder
+install\LANGID (four hexadecimal digits) with lists of the same names as the common ones, which
+add that language's files: its speech to a Full installation, and a short read-me in the
+player's language to every size (English has none: the common lists carry readme.txt).
 """
 import random
 import shutil
@@ -32,6 +35,25 @@ DATA_FILES = [
     ("movies\\ending.avi", 22 * MB + 123_457, "maximum"),
 ]
 SIZES = ["minimum", "medium", "maximum"]
+
+# The disc's languages: LANGID, the suffix of the speech file, the read-me's name and its text
+# (None for English, whose read-me is the common one).
+LANGUAGES = [
+    ("0409", "en", None, None),
+    ("0407", "de", "Liesmich.txt",
+     "TALVORN: ASHKELD - DEUTSCHE VERSION\n\nDiese Datei enth\u00e4lt die Hinweise zur deutschen Fassung. "
+     "Die ausf\u00fchrlichen Hinweise zum Spiel finden Sie in der Datei readme.txt auf der CD-ROM.\n"),
+    ("040C", "fr", "Lisez-moi.txt",
+     "TALVORN: ASHKELD - VERSION FRAN\u00c7AISE\n\nCe fichier contient les notes de la version fran\u00e7aise. "
+     "Les notes compl\u00e8tes sur le jeu se trouvent dans le fichier readme.txt du CD-ROM.\n"),
+    ("0C0A", "es", "Leame.txt",
+     "TALVORN: ASHKELD - VERSI\u00d3N EN ESPA\u00d1OL\n\nEste archivo contiene las notas de la versi\u00f3n "
+     "en espa\u00f1ol. Las notas completas sobre el juego est\u00e1n en el archivo readme.txt del CD-ROM.\n"),
+    ("0410", "it", "Leggimi.txt",
+     "TALVORN: ASHKELD - VERSIONE ITALIANA\n\nQuesto file contiene le note della versione italiana. "
+     "Le note complete sul gioco si trovano nel file readme.txt sul CD-ROM.\n"),
+]
+SPEECH_SIZE = 3 * MB + 211_123
 
 # Program files every installation copies into the install directory itself.
 PROGRAM_ENTRIES = [
@@ -81,6 +103,26 @@ def list_text(size: str) -> str:
     return "\r\n".join(lines) + "\r\n"
 
 
+def language_list(langid: str, code: str, readme, size: str) -> str:
+    lines = [f"// Talvorn: Ashkeld - files of language {langid}, added to install\\{size}.cfg", ""]
+    if readme:
+        lines.append(f"{field('install' + chr(92) + langid + chr(92) + readme)} \"\"")
+    if size == "maximum":
+        lines.append(f"game\\sound\\speech-{code}.pak sound")
+    return "\r\n".join(lines) + "\r\n"
+
+
+def write_languages(disc: Path, block: bytes):
+    for langid, code, readme, text in LANGUAGES:
+        folder = disc / "install" / langid
+        folder.mkdir(parents=True, exist_ok=True)
+        for size in SIZES if readme else ["maximum"]:
+            (folder / f"{size}.cfg").write_bytes(language_list(langid, code, readme, size).encode("ascii"))
+        if readme:
+            (folder / readme).write_bytes(text.replace("\n", "\r\n").encode("cp1252"))
+        write_data(disc / "game" / "sound" / f"speech-{code}.pak", SPEECH_SIZE, block)
+
+
 def main():
     disc = Path(sys.argv[1])
     companions = Path(sys.argv[2])
@@ -99,6 +141,7 @@ def main():
     block = noise_block()
     for name, size, _ in DATA_FILES:
         write_data(game / name.replace("\\", "/"), size, block)
+    write_languages(disc, block)
 
 
 if __name__ == "__main__":

@@ -94,6 +94,15 @@ def strings_with(number, text):
     return iffstrings.build_iff(strings)
 
 
+def german_strings():
+    return iffstrings.parse_source(iffstrings.read_text(SHIPPED.replace(".txt", "-de.txt")))
+
+
+def two_languages(german, language=0x0407):
+    """install.iff of the English table and GERMAN under LANGUAGE (None: no chunk LCID)."""
+    return iffstrings.build_tables([(0x0409, 1252, shipped_strings()), (language, 1252, german)])
+
+
 def sparse(root, path, size):
     write(root, path, b"")
     os.truncate(os.path.join(root, path), size)
@@ -133,6 +142,26 @@ BROKEN = [
     ("strings file without its text chunk",
      lambda d: write(d, "install.iff", iffstrings.form(b"DATA", [iffstrings.form(b"LANG", [])])),
      ["install.iff: seekChunk('TEXT') end of data region"]),
+    ("translation missing a string", lambda d: write(d, "install.iff", two_languages(german_strings()[:-1])),
+     ["install.iff: table 2 (language 0407): string 193 (linkInTheWayText: message when the chosen install folder "
+      "holds a link where the install would write, first line (the link's path follows on its own line, then "
+      "installCancelledText)) is missing"]),
+    ("translation with an empty string",
+     lambda d: write(d, "install.iff", two_languages(german_strings()[:72] + [b""] + german_strings()[73:])),
+     ["install.iff: table 2 (language 0407): string 72 (mainUninstallLabel: main dialog, Uninstall button) "
+      "is empty"]),
+    ("two tables of one language", lambda d: write(d, "install.iff", two_languages(german_strings(), 0x0409)),
+     ["install.iff: language 0409 has two tables"]),
+    ("translation naming no language", lambda d: write(d, "install.iff", two_languages(german_strings(), None)),
+     ["install.iff: table 2 names no language (chunk LCID)"]),
+    ("language chunk of another size",
+     lambda d: write(d, "install.iff", iffstrings.form(b"DATA", [iffstrings.form(b"LANG", [
+         iffstrings.chunk(b"LCID", b"\x04\x09\x04"), iffstrings.chunk(b"TEXT", b"\0".join(shipped_strings()) + b"\0")])])),
+     ["install.iff: a chunk LCID of 3 bytes, not 4"]),
+    ("language list naming a file not on the disc",
+     lambda d: (write(d, "install.iff", two_languages(german_strings())),
+                write(d, "install/0407/medium.cfg", b"install\\0407\\Liesmich.txt \"\"\r\n")),
+     ["install\\0407\\medium.cfg line 1: install\\0407\\Liesmich.txt is not on the disc"]),
     ("strings file missing", lambda d: os.remove(os.path.join(d, "install.iff")),
      ["install.iff is not on the disc"]),
     ("renderer without a card number", lambda d: os.rename(os.path.join(d, "renderers/gl_1.dll"),
@@ -209,6 +238,19 @@ class DiscCheckTest(unittest.TestCase):
                 self.assertEqual(result.stdout.splitlines()[-1],
                                  f"disccheck: {self.disc}: {len(expected)} error{'s' if len(expected) > 1 else ''}, "
                                  "0 warnings")
+
+    def test_language_folders_and_a_table_of_several_languages_pass(self):
+        write(self.disc, "install/0407/maximum.cfg", b"install\\0407\\Liesmich.txt \"\"\r\n")
+        write(self.disc, "install/0407/Liesmich.txt", "Hinweise zur deutschen Fassung".encode("cp1252"))
+        write(self.disc, "install/0415/maximum.cfg", b"nothing\\here.txt \"\"\r\n")  # no table of this language
+        write(self.disc, "install.iff", two_languages(german_strings()))
+        result = run_checker(self.disc)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        lines = result.stdout.splitlines()
+        start = lines.index(f"install.iff: {len(shipped_strings())} strings")
+        self.assertEqual(lines[start + 1:start + 3], [
+            "install.iff: 2 languages (0409, 0407)",
+            "Full, language 0407 (install\\0407\\maximum.cfg): 1 file, 30 bytes"])
 
     def test_between_650_and_700_mb_is_a_warning(self):
         sparse(self.disc, "movies/long.avi", 340000 * 2048)

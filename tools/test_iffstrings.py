@@ -12,7 +12,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import iffstrings  # noqa: E402
 
 TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "iffstrings.py")
-SHIPPED = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data", "install-strings.txt")
+DATA = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data")
+SHIPPED = os.path.join(DATA, "install-strings.txt")
+# The shipped translations, in the order of install.iff after the English table, with their
+# language ids.
+TRANSLATIONS = [(os.path.join(DATA, f"install-strings-{code}.txt"), langid)
+                for code, langid in (("de", 0x0407), ("fr", 0x040C), ("es", 0x0C0A), ("it", 0x0410))]
 
 
 def shipped_entries():
@@ -78,10 +83,14 @@ class LayoutTest(unittest.TestCase):
 
 
 class RoundTripTest(unittest.TestCase):
-    def test_shipped_source_survives_build_and_dump(self):
-        data = iffstrings.build_iff(shipped_strings())
-        dumped = iffstrings.format_source(iffstrings.read_iff(data), shipped_entries())
-        self.assertEqual(dumped, iffstrings.read_text(SHIPPED))  # numbers, names, texts and comments
+    def test_shipped_sources_survive_build_and_dump(self):
+        for path in [SHIPPED] + [path for path, _ in TRANSLATIONS]:
+            table = iffstrings.parse_table(iffstrings.read_text(path), path)
+            data = iffstrings.build_iff(iffstrings.strings_of(table.entries), (table.language, table.codepage))
+            language, strings = iffstrings.lang_forms(data)[0]
+            with self.subTest(os.path.basename(path)):  # numbers, names, language, texts and comments
+                self.assertEqual(iffstrings.format_source(strings, shipped_entries(), language),
+                                 iffstrings.read_text(path))
 
     def test_every_byte_value_survives(self):
         strings = [bytes(range(1, 256)), b"", b"\\\"", b""]
@@ -192,6 +201,101 @@ class CheckTest(unittest.TestCase):
             result = run_tool("build", source, output)
             self.assertEqual(result.returncode, 1)
             self.assertIn("string 70 (mainCaption: main dialog caption) is empty", result.stderr)
+            self.assertFalse(os.path.exists(output))
+
+
+def table(source, name="<source>"):
+    return iffstrings.parse_table(source, name)
+
+
+class LanguagesTest(unittest.TestCase):
+    """Several tables in one install.iff: the layout, and the checks a translation must pass."""
+
+    def test_each_table_gets_its_lcid_chunk_before_its_text(self):
+        data = iffstrings.build_tables([(0x0409, 1252, [b"A"]), (0x0407, 1252, [b"B"]), (None, 1252, [b"C"])])
+        self.assertEqual(data, b"FORM\x00\x00\x00\x5eDATA"
+                         b"FORM\x00\x00\x00\x1aLANG" b"LCID\x00\x00\x00\x04\x04\x09\x04\xe4" b"TEXT\x00\x00\x00\x02A\x00"
+                         b"FORM\x00\x00\x00\x1aLANG" b"LCID\x00\x00\x00\x04\x04\x07\x04\xe4" b"TEXT\x00\x00\x00\x02B\x00"
+                         b"FORM\x00\x00\x00\x0eLANG" b"TEXT\x00\x00\x00\x02C\x00")
+        self.assertEqual(iffstrings.lang_forms(data), [((0x0409, 1252), [b"A"]), ((0x0407, 1252), [b"B"]),
+                                                       (None, [b"C"])])
+        self.assertEqual(iffstrings.read_iff(data), [b"A"])  # a reader of one language takes the first
+
+    def test_shipped_tables_build_english_first_with_their_languages(self):
+        with tempfile.TemporaryDirectory() as folder:
+            output = os.path.join(folder, "install.iff")
+            result = run_tool("build", SHIPPED, *[path for path, _ in TRANSLATIONS], output)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(output, "rb") as built:
+                forms = iffstrings.lang_forms(built.read())
+        self.assertEqual([language for language, _ in forms],
+                         [(0x0409, 1252)] + [(langid, 1252) for _, langid in TRANSLATIONS])
+        self.assertEqual(forms[0][1], shipped_strings())  # the English texts as they were
+        german = forms[1][1]
+        self.assertEqual((german[10], german[134]), (b"Talvorn: Ashkeld", b"Startmen\xfc\\Programme"))
+
+    def test_a_broken_translation_is_reported(self):
+        english = iffstrings.read_text(SHIPPED)
+        german = iffstrings.read_text(TRANSLATIONS[0][0])
+        cases = {
+            "string missing": (german.replace('\n23 installCancelledText "', '\n# 23 "'),
+                               ["string 23 (installCancelledText) is missing"]),
+            "string named otherwise": (german.replace("\n176 itemLeftFolderNotEmpty ", "\n176 folderNotEmpty "),
+                                       ["string 176 is named folderNotEmpty, not itemLeftFolderNotEmpty"]),
+            "string the English lacks": (german + '\n194 spareText "Ersatz"\n',
+                                         ["string 194 (spareText) is not in the original"]),
+            "printf conversion added": (german.replace('"Talvorn: Ashkeld wurde nicht installiert."', '"%s wurde nicht installiert."'),
+                                        ["string 23 has the printf conversions %s where the original has none"]),
+            "lone percent sign": (german.replace('Caption "Speicherplatz"', 'Caption "Speicherplatz 100%"'),
+                                  ["string 9 has the printf conversions % where the original has none"]),
+            "access keys shared in one window": (german.replace('"&Verzeichnis \xe4ndern"', '"&Abbruch"'),
+                                                 ["install options: strings 91 and 92 share the access key 'A'"]),
+            "undefined byte of the code page": (german.replace('"Kopierfehler"', '"Kopierfehler\\x81"'),
+                                                ["string 140 holds the byte 0x81, which code page 1252 does not define"]),
+            "no language named": (german.replace("LANGUAGE 0x0407 1252\n", ""),
+                                  ["a translation must name its language (LANGUAGE 0xLANGID CODEPAGE)"]),
+            "language of another table": (german.replace("LANGUAGE 0x0407", "LANGUAGE 0x0409"),
+                                          ["the language 0x0409 is also the one of en"]),
+        }
+        for name, (source, expected) in cases.items():
+            with self.subTest(name):
+                problems = iffstrings.table_problems([("en", table(english)), ("de", table(source))])
+                self.assertEqual(problems, [f"de: {problem}" for problem in expected])
+
+    def test_conversions_must_match_in_kind_count_and_order(self):
+        original = b"%d files in %s"
+        cases = {
+            b"%d Dateien in %s": [],
+            b"100%% fertig: %d Dateien in %s": [],
+            b"%s: %d Dateien": ["string 0 has the printf conversions %s, %d where the original has %d, %s"],
+            b"%d Dateien in %s von %s": ["string 0 has the printf conversions %d, %s, %s where the original has %d, %s"],
+            b"%ld Dateien in %s": ["string 0 has the printf conversions %ld, %s where the original has %d, %s"],
+            b"Dateien in %s": ["string 0 has the printf conversions %s where the original has %d, %s"],
+        }
+        for text, expected in cases.items():
+            with self.subTest(text):
+                self.assertEqual(iffstrings.conversion_problems(0, text, original), expected)
+
+    def test_text_outside_its_declared_code_page_is_refused(self):
+        polish = 'LANGUAGE 0x0415 1250\n0 caption "Zak\u0142\u00f3cenie"\n'
+        self.assertEqual(table(polish).entries[0].text, b"Zak\xb3\xf3cenie")
+        for name, source, fragment in [
+                ("letter of another code page", polish.replace("1250", "1252"), "not in the code page 1252: '\u0142'"),
+                ("code page that does not exist", polish.replace("1250", "9999"), "code page 9999 is not known"),
+                ("language given twice", "LANGUAGE 0x0407 1252\n" + polish, "LANGUAGE must come once"),
+                ("language after the strings", '0 a "b"\nLANGUAGE 0x0407 1252\n', "LANGUAGE must come once")]:
+            with self.subTest(name), self.assertRaises(iffstrings.SourceError) as caught:
+                table(source)
+            self.assertIn(fragment, str(caught.exception))
+
+    def test_build_of_several_tables_fails_and_writes_nothing_on_a_broken_translation(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source, output = os.path.join(folder, "de.txt"), os.path.join(folder, "install.iff")
+            with open(source, "w", encoding="utf-8") as broken:
+                broken.write(iffstrings.read_text(TRANSLATIONS[0][0]).replace('"&Beenden"', '"&Spiel beenden"'))
+            result = run_tool("build", SHIPPED, source, output)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(f"{source}: main dialog: strings 51 and 78 share the access key 'S'", result.stderr)
             self.assertFalse(os.path.exists(output))
 
 

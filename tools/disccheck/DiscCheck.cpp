@@ -99,11 +99,15 @@ std::string plural(int count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-void checkList(const fs::path& root, const InstallList& list, Report& report)
+// The list FOLDER\NAME; a missing one is an error unless it is OPTIONAL (a language's lists).
+void checkList(const fs::path& root, const std::string& folder, const InstallList& list,
+               const std::string& title, bool optional, Report& report)
 {
-    std::string name = std::string("install\\") + list.name;
+    std::string name = folder + "\\" + list.name;
     fs::path path = DiscTree::find(root, name);
     std::vector<unsigned char> text;
+    if (path.empty() && optional)
+        return;
     if (path.empty() || !DiscTree::readWhole(path, text)) {
         report.error(name + " is not on the disc");
         return;
@@ -117,8 +121,126 @@ void checkList(const fs::path& root, const InstallList& list, Report& report)
         report.error(name + ": " + oneLine(fatal.what()));
         return;
     }
-    report.fact(std::string(list.title) + " (" + name + "): " + plural(scan.files, "file", "files") + ", " +
+    report.fact(title + " (" + name + "): " + plural(scan.files, "file", "files") + ", " +
                 grouped(scan.bytes) + " bytes");
+}
+
+// One FORM "LANG" of install.iff: its language and code page from the chunk "LCID" (0 without
+// one) and the strings of its chunk "TEXT".
+struct LanguageTable {
+    unsigned language = 0;
+    unsigned codePage = 0;
+    bool hasText = false;
+    std::vector<std::string> strings;
+};
+
+unsigned readBig16(const unsigned char* bytes)
+{
+    return static_cast<unsigned>(bytes[0]) << 8 | bytes[1];
+}
+
+std::string languageName(unsigned language)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string name;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        name += digits[(language >> shift) & 0xF];
+    return name;
+}
+
+LanguageTable readLanguageTable(const IffNode& form, Report& report)
+{
+    LanguageTable table;
+    for (const IffNode* node = form.firstChild; node; node = node->nextSibling) {
+        if (node->isForm)
+            continue;
+        if (node->tag == iffTag("LCID")) {
+            if (node->length != 4)
+                report.error(std::string(kStringsFileName) + ": a chunk LCID of " +
+                             std::to_string(node->length) + " bytes, not 4");
+            else {
+                table.language = readBig16(node->data);
+                table.codePage = readBig16(node->data + 2);
+            }
+        } else if (node->tag == iffTag("TEXT") && !table.hasText) {
+            table.hasText = true;
+            const char* text = reinterpret_cast<const char*>(node->data);
+            for (uint32_t at = 0; at < node->length;) {
+                uint32_t end = at;
+                while (end < node->length && text[end])
+                    ++end;
+                if (end < node->length)
+                    table.strings.emplace_back(text + at, end - at);
+                at = end + 1;
+            }
+        }
+    }
+    return table;
+}
+
+// The tables of install.iff after the first, which readStrings checked: each names its own
+// language, and holds every string the launcher uses.
+void checkTranslation(const LanguageTable& table, int index, Report& report)
+{
+    std::string which = std::string(kStringsFileName) + ": table " + std::to_string(index + 1);
+    if (!table.language)
+        report.error(which + " names no language (chunk LCID)");
+    else
+        which += " (language " + languageName(table.language) + ")";
+    if (!table.hasText) {
+        report.error(which + " has no chunk TEXT");
+        return;
+    }
+    for (const RequiredString& required : kRequiredStrings) {
+        std::string string = ": string " + std::to_string(required.number) + " (" + required.use + ")";
+        if (static_cast<size_t>(required.number) >= table.strings.size())
+            report.error(which + string + " is missing");
+        else if (table.strings[required.number].empty())
+            report.error(which + string + " is empty");
+    }
+}
+
+// The languages of install.iff, in file order (0 for a table that names none).
+std::vector<unsigned> checkLanguages(const std::vector<unsigned char>& bytes, Report& report)
+{
+    Iff reader(bytes.data(), bytes.size());
+    const IffNode* data = reader.rootNode()->firstChild;
+    std::vector<unsigned> languages;
+    std::vector<LanguageTable> tables;
+    for (const IffNode* node = data ? data->firstChild : nullptr; node; node = node->nextSibling)
+        if (node->isForm && node->tag == iffTag("LANG"))
+            tables.push_back(readLanguageTable(*node, report));
+    for (size_t index = 0; index < tables.size(); ++index) {
+        unsigned language = tables[index].language;
+        for (unsigned earlier : languages)
+            if (language && earlier == language)
+                report.error(std::string(kStringsFileName) + ": language " + languageName(language) +
+                             " has two tables");
+        languages.push_back(language);
+        if (index > 0)
+            checkTranslation(tables[index], static_cast<int>(index), report);
+    }
+    if (tables.size() > 1 || (!languages.empty() && languages[0])) {
+        std::string names;
+        for (unsigned language : languages)
+            names += (names.empty() ? "" : ", ") + (language ? languageName(language) : std::string("none"));
+        report.fact(std::string(kStringsFileName) + ": " +
+                    plural(static_cast<int>(languages.size()), "language", "languages") + " (" + names + ")");
+    }
+    return languages;
+}
+
+// The lists of a language (install\LANGID\NAME), each added to the common one of its name.
+void checkLanguageLists(const fs::path& root, const std::vector<unsigned>& languages, Report& report)
+{
+    for (unsigned language : languages) {
+        if (!language)
+            continue;
+        std::string folder = "install\\" + languageName(language);
+        for (const InstallList& list : kLists)
+            checkList(root, folder, list, std::string(list.title) + ", language " + languageName(language),
+                      true, report);
+    }
 }
 
 bool isNamed(const std::string& fileName, const char* prefix, const char* suffix)
@@ -211,7 +333,7 @@ std::string grouped(unsigned long long value)
 void checkLists(const fs::path& root, Report& report)
 {
     for (const InstallList& list : kLists)
-        checkList(root, list, report);
+        checkList(root, "install", list, list.title, false, report);
 }
 
 void checkStrings(const fs::path& root, Report& report)
@@ -240,6 +362,11 @@ void checkStrings(const fs::path& root, Report& report)
     }
     report.fact(std::string(kStringsFileName) + ": " + plural(stringCount(), "string", "strings"));
     freeStrings();
+    try {
+        checkLanguageLists(root, checkLanguages(bytes, report), report);
+    } catch (const FatalReport& fatal) {
+        report.error(std::string(kStringsFileName) + ": " + oneLine(fatal.what()));
+    }
 }
 
 void checkPrograms(const fs::path& root, Report& report, const Authenticode::Roots* roots)

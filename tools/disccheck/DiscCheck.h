@@ -1,8 +1,9 @@
 // The checks a disc folder must pass before it is pressed: the install lists parse and name
-// files that are there, every text the launcher uses is in install.iff, programs are 32-bit
-// Windows programs, renderer libraries can be probed, and everything fits on a CD. Given the
-// roots the publisher's signatures lead to, every program and library must also carry a valid
-// Authenticode signature.
+// files that are there, every text the launcher uses is in install.iff in each of its
+// languages, no language has two tables, the lists of each language (install\LANGID) parse and
+// name files that are there, programs are 32-bit Windows programs, renderer libraries can be
+// probed, and everything fits on a CD. Given the roots the publisher's signatures lead to, every
+// program and library must also carry a valid Authenticode signature.
 #pragma once
 #include "Authenticode.h"
 

@@ -32,7 +32,7 @@ struct Request {
 };
 
 // Room for the longest command line of a request, terminator included.
-constexpr size_t kCommandLineSize = 96 + 2 * kDescriptionSize;
+constexpr size_t kCommandLineSize = 112 + 2 * kDescriptionSize;
 
 Parsed parse(const char* commandLine, Request& request);
 // False when the request does not fit (a description longer than the box holds).

@@ -54,20 +54,20 @@ class LanguageRunTest : public ::testing::Test {
         SetCurrentDirectoryA(ui::buildPath("").c_str());
         ASSERT_TRUE(loadStrings()); // the build's texts, which the three tables are made from
         table = dir.file("disc\\install.iff");
-        sandbox::writeLanguageTable(
-            table,
-            {{0x0409, 1252, {}},
-             {0x0407, 1252, {{Str::mainCaption, kGermanCaption}, {Str::uninstallCaption, kGermanUninstall}}},
-             {0x040C,
-              1252,
-              {{Str::mainCaption, kFrenchCaption}, {Str::uninstallCaption, kFrenchUninstall}}}});
+        sandbox::writeLanguageTable(table, {{0x0409, 1252, {}},
+                                            {0x0407,
+                                             1252,
+                                             {{Str::mainCaption, kGermanCaption},
+                                              {Str::uninstallCaption, kGermanUninstall},
+                                              {Str::optionsCaption, kGermanOptions}}},
+                                            {0x040C,
+                                             1252,
+                                             {{Str::mainCaption, kFrenchCaption},
+                                              {Str::uninstallCaption, kFrenchUninstall},
+                                              {Str::optionsCaption, kFrenchOptions}}}});
+        cancelledCaption = getText(Str::installCancelledCaption);
+        cancelledText = getText(Str::installCancelledText);
         freeStrings();
-        RegGame::resetToDefaults();
-        game = sandbox::installSmallGame(dir.path(), {table});
-        RegGame::releaseRecord();
-        const LanguageCase& c = GetParam();
-        if (c.recorded)
-            recordLanguage(c.recorded);
     }
     void TearDown() override
     {

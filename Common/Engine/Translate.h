@@ -10,10 +10,9 @@ constexpr size_t kStringsPathSize = 10000;
 
 // Finds install.iff (current directory, recorded install directory, root of the current
 // drive, then the disc, asking through askForDisc after every fruitless scan of the drives) and
-// reads it. False when it was not found (the player gave up, or there is no prompt); a
-// malformed file is fatal.
-// The language read is the one the game was installed in where the file has it, else the
-// player's (languageWish).
+// reads it, in the language the game was installed in where the file has it, else in the
+// player's (languageWish). False when it was not found (the player gave up, or there is no
+// prompt); a malformed file is fatal.
 bool loadStrings(RegGame::DiscPrompt askForDisc = nullptr);
 
 // The elevated copy's search: beside its own program file, then on the disc through the disc

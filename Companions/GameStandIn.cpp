@@ -1,5 +1,6 @@
 // Stand-in for the game program "Ashkeld.exe": says that the game would run here and shows the
-// video card the launcher recorded in the game's registry record. Ends with exit code 0.
+// video card the launcher recorded in the game's registry record, and the language of the texts
+// the game was installed with where the record keeps one. Ends with exit code 0.
 #include "StandIn.h"
 
 #include <string>
@@ -61,6 +62,21 @@ std::string recordedVideoCard()
     return line;
 }
 
+// The LANGID in four hexadecimal digits and the language's name as the system gives it in English.
+std::string recordedLanguage()
+{
+    GameKey key;
+    DWORD language = 0;
+    if (!key.number("Language", language))
+        return "";
+    char name[128] = "";
+    if (!GetLocaleInfoA(MAKELCID(language & 0xFFFF, SORT_DEFAULT), LOCALE_SENGLANGUAGE, name, sizeof name))
+        name[0] = '\0';
+    char line[200];
+    snprintf(line, sizeof line, "\r\nLanguage: %04lX %s", language, name);
+    return line;
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
@@ -69,7 +85,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     int chosen = standin::chosenExitCode();
     if (chosen >= 0)
         return chosen;
-    std::string text = "Talvorn: Ashkeld would run here.\r\n\r\n" + recordedVideoCard();
+    std::string text = "Talvorn: Ashkeld would run here.\r\n\r\n" + recordedVideoCard() + recordedLanguage();
     MessageBoxA(nullptr, text.c_str(), "Talvorn: Ashkeld", MB_OK | MB_ICONINFORMATION);
     return 0;
 }

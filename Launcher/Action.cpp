@@ -75,6 +75,18 @@ struct Cursor {
         text[length] = '\0';
         return true;
     }
+    // Exactly four hexadecimal digits.
+    bool hex16(uint16_t& value)
+    {
+        unsigned read = 0;
+        for (int digit = 0; digit < 4; ++digit, ++at) {
+            if (hexValue(*at) < 0)
+                return false;
+            read = read << 4 | static_cast<unsigned>(hexValue(*at));
+        }
+        value = static_cast<uint16_t>(read);
+        return hexValue(*at) < 0;
+    }
     bool atEnd()
     {
         at += strspn(at, " \t");
@@ -112,6 +124,8 @@ bool parseRequest(Cursor& line, Action::Request& request)
             return false;
         ++line.at;
     }
+    if (line.literal(" /lang:") && (!line.hex16(request.language) || request.language == 0))
+        return false;
     if (request.kind == Action::Kind::videoCard && !parseCard(line, request))
         return false;
     return line.atEnd();
@@ -181,6 +195,11 @@ bool format(const Request& request, char* buffer, size_t capacity)
         if (!append(buffer, capacity, used, text))
             return false;
     }
+    if (request.language != 0) {
+        snprintf(text, sizeof text, " /lang:%04X", static_cast<unsigned>(request.language));
+        if (!append(buffer, capacity, used, text))
+            return false;
+    }
     if (request.kind == Kind::install)
         return true;
     snprintf(text, sizeof text, " /card:%ld,%ld,%ld,", static_cast<long>(request.cardNumber),
@@ -193,6 +212,7 @@ void askElevatedCopy(Request request, HWND owner)
     request.parent = GetCurrentProcessId();
     char drive = RegGame::record().sourceRoot[0];
     request.drive = PathName::isDriveLetter(drive) ? drive : '\0';
+    request.language = loadedLanguage();
     char commandLine[kCommandLineSize];
     if (!format(request, commandLine, sizeof commandLine))
         return;

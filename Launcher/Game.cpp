@@ -257,6 +257,7 @@ bool recordInstallation(int sizeIndex, uint64_t installedBytes)
 {
     RegGame::setInstalled(1);
     RegGame::setInstallSize(sizeIndex);
+    RegGame::setLanguage(loadedLanguage()); // the launcher and the uninstaller speak it from now on
     InstallLog::recordKey(InstallLog::Item::gameRecord);
     if (!RegGame::save()) {
         RegGame::setInstalled(0);

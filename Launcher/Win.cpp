@@ -138,7 +138,8 @@ int launcherMain(HINSTANCE instance, const char* commandLine)
     // Without administrator rights the launcher never writes the machine; its elevated copies do.
     RegGame::keepChangesInMemory(!asCopy && !Elevation::tokenElevated());
     DiscOnlyScope discOnly(asCopy);
-    if (!(asCopy ? loadStringsBesideProgram(InsertCd::askForDisc) : loadStrings(InsertCd::askForDisc)))
+    if (!(asCopy ? loadStringsBesideProgram(InsertCd::askForDisc, request.language)
+                 : loadStrings(InsertCd::askForDisc)))
         return 0;
 
     RegGame::resetToDefaults();

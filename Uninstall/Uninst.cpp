@@ -89,15 +89,15 @@ class RemovalWork {
     DWORD lastShown_;
 };
 
-// The game folder's own string table, read before its file goes; else the usual search, which
-// asks for the disc unless the run is unattended.
+// The game folder's own string table, read before its file goes, in the language the game was
+// installed in; else the usual search, which asks for the disc unless the run is unattended.
 bool loadStringsFrom(const char* folder, Uninstall::Mode mode)
 {
     char path[MAX_PATH + sizeof kStringsFileName];
     int length = snprintf(path, sizeof path, "%s%s", folder, kStringsFileName);
     if (length > 0 && static_cast<size_t>(length) < sizeof path &&
         GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
-        readStringsFile(path);
+        readStringsFile(path, languageWish(0, folder));
         return true;
     }
     return loadStrings(mode == Uninstall::Mode::asking ? InsertCd::askForDisc : nullptr);

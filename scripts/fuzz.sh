@@ -41,6 +41,9 @@ seed() {
             "$corpus/install.iff"
         python3 "$ROOT/tools/iffstrings.py" build "$ROOT/data/install-strings.txt" "$corpus/english.iff"
         printf 'FORM\0\0\0\x1eDATAFORM\0\0\0\x12LANGTEXT\0\0\0\x05A\0BC\0\0' >"$corpus/two-strings.iff"
+        # two languages, English and German in code page 1252, each with its chunk "LCID"
+        printf 'FORM\0\0\0\x48DATA''FORM\0\0\0\x1aLANGLCID\0\0\0\x04\x04\x09\x04\xe4TEXT\0\0\0\x02A\0'\
+'FORM\0\0\0\x1aLANGLCID\0\0\0\x04\x04\x07\x04\xe4TEXT\0\0\0\x02B\0' >"$corpus/two-languages.iff"
         ;;
     cfg) # a list in each line-end form, with every kind of field and comment
         printf '%s\n' '// minimum installation' 'Ashkeld.exe ""' 'movies\intro.avi movies  // the intro' \

@@ -259,6 +259,14 @@ bool Iff::seekForm(uint32_t tag, bool mustExist)
     return true;
 }
 
+int Iff::formCount(uint32_t tag) const
+{
+    int count = 0;
+    for (const IffNode* node = top()->firstChild; node; node = node->nextSibling)
+        count += node->isForm && node->tag == tag;
+    return count;
+}
+
 void Iff::exitForm()
 {
     IffNode* form = top();

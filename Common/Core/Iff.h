@@ -45,6 +45,8 @@ class Iff {
 
     void close();
     bool seekForm(uint32_t tag, bool mustExist);
+    // The FORMs of this tag at the current level, wherever the cursor stands in it.
+    int formCount(uint32_t tag) const;
     void exitForm();
     bool seekChunk(uint32_t tag, bool mustExist);
     void exitChunk();

@@ -1,14 +1,24 @@
 // The string table itself, kept apart from the search for install.iff so that it also builds
 // natively (the fuzz target reads and indexes arbitrary files through it).
 #include "Core/StrTable.h"
+#include "Core/Fatal.h"
 #include "Core/Iff.h"
 #include "Core/MemTrack.h"
 
 namespace {
 
+constexpr uint32_t kData = iffTag("DATA");
+constexpr uint32_t kLang = iffTag("LANG");
+constexpr uint32_t kLcid = iffTag("LCID");
+constexpr uint32_t kText = iffTag("TEXT");
+constexpr uint32_t kLcidSize = 4;
+
 char* g_text = nullptr;
 char** g_index = nullptr;
 int g_count = 0;
+TableLanguage g_languages[kMaxLanguages];
+int g_languageCount = 0;
+int g_loaded = -1;
 
 // Entry k points just past the k-th NUL. Bytes after the last NUL are no string: a chunk that
 // does not end in NUL loses that tail, and an empty chunk gives an empty table.
@@ -29,20 +39,71 @@ void indexStrings(uint32_t length)
     g_count = count;
 }
 
-} // namespace
-
-void readStringsFile(const char* path)
+uint16_t readBig16(const unsigned char* at)
 {
-    Iff reader(path);
-    readStrings(reader);
+    return static_cast<uint16_t>(at[0] << 8 | at[1]);
 }
 
-void readStrings(Iff& reader)
+// The language the entered FORM "LANG" names; none without a chunk "LCID".
+TableLanguage readLanguage(Iff& reader)
 {
-    reader.seekForm(iffTag("DATA"), true);
-    reader.seekForm(iffTag("LANG"), true);
-    reader.seekChunk(iffTag("TEXT"), true);
+    TableLanguage language;
+    if (!reader.seekChunk(kLcid, false))
+        return language;
+    if (reader.chunkLen() != kLcidSize)
+        fatalError("readStrings 'LCID' of %u bytes, not %u", static_cast<unsigned>(reader.chunkLen()),
+                   static_cast<unsigned>(kLcidSize));
+    unsigned char bytes[kLcidSize];
+    reader.readMisc(bytes, kLcidSize);
+    reader.exitChunk();
+    language.id = readBig16(bytes);
+    language.codePage = readBig16(bytes + 2);
+    return language;
+}
+
+// Reads the languages of the FORMs "LANG" in the entered FORM "DATA", then stands at its start
+// again. A FORM "DATA" without one is refused as it always was.
+void readLanguages(Iff& reader)
+{
+    int forms = reader.formCount(kLang);
+    if (forms == 0)
+        reader.seekForm(kLang, true);
+    g_languageCount = forms < kMaxLanguages ? forms : kMaxLanguages;
+    for (int index = 0; index < g_languageCount; ++index) {
+        reader.seekForm(kLang, true);
+        g_languages[index] = readLanguage(reader);
+        reader.exitForm();
+    }
+    reader.exitForm();
+    reader.seekForm(kData, true);
+}
+
+// Enters the FORM "LANG" of that index: each search goes on after the form left before it.
+void enterLanguage(Iff& reader, int index)
+{
+    for (int skipped = 0; skipped < index; ++skipped) {
+        reader.seekForm(kLang, true);
+        reader.exitForm();
+    }
+    reader.seekForm(kLang, true);
+}
+
+} // namespace
+
+void readStringsFile(const char* path, const LanguageWish& wish)
+{
+    Iff reader(path);
+    readStrings(reader, wish);
+}
+
+void readStrings(Iff& reader, const LanguageWish& wish)
+{
     freeStrings();
+    reader.seekForm(kData, true);
+    readLanguages(reader);
+    int chosen = LangPick::choose(g_languages, g_languageCount, wish);
+    enterLanguage(reader, chosen);
+    reader.seekChunk(kText, true);
     uint32_t length = reader.chunkLen();
     g_text = static_cast<char*>(MT_ALLOC(length));
     reader.readMisc(g_text, length);
@@ -51,6 +112,7 @@ void readStrings(Iff& reader)
     reader.exitForm();
     reader.close();
     indexStrings(length);
+    g_loaded = chosen;
 }
 
 const char* getText(int id)
@@ -67,9 +129,27 @@ void freeStrings()
     g_index = nullptr;
     g_text = nullptr;
     g_count = 0;
+    g_languageCount = 0;
+    g_loaded = -1;
 }
 
 int stringCount()
 {
     return g_count;
+}
+
+uint16_t loadedLanguage()
+{
+    return g_loaded < 0 ? 0 : g_languages[g_loaded].id;
+}
+
+int languageCount()
+{
+    return g_languageCount;
+}
+
+const TableLanguage& tableLanguage(int index)
+{
+    static const TableLanguage none;
+    return index >= 0 && index < g_languageCount ? g_languages[index] : none;
 }

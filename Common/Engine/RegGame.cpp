@@ -37,6 +37,8 @@ constexpr const char* kVideoCardDescription = "Video Card Description:";
 constexpr const char* kVideoCardNumber = "Video Card Number";
 constexpr const char* kVideoCardMajor = "Video Card Major Version:";
 constexpr const char* kVideoCardMinor = "Video Card Minor Version:";
+constexpr const char* kLanguage = "Language";
+constexpr DWORD kLargestLanguage = 0xFFFF;
 constexpr const char* kInstallLocation = "InstallLocation";
 constexpr const char* kUninstallString = "UninstallString";
 constexpr const char* kFoldersMade = "FoldersMade";
@@ -128,6 +130,19 @@ bool readValues(Registry& key)
            readFixed(key, kVideoCardMinor, &g_record.videoCardMinorVersion, 4);
 }
 
+// The value "Language" when it is a REG_DWORD that holds a LANGID; else 0.
+uint16_t readLanguage(HKEY key)
+{
+    DWORD type = REG_NONE;
+    DWORD language = 0;
+    DWORD size = sizeof language;
+    if (RegQueryValueExA(key, kLanguage, nullptr, &type, reinterpret_cast<BYTE*>(&language), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof language || language > kLargestLanguage)
+        return 0;
+    return static_cast<uint16_t>(language);
+}
+
 bool writeText(Registry& key, const char* name, const char* text)
 {
     return key.setValue(name, REG_SZ, text, static_cast<DWORD>(strlen(text) + 1));
@@ -177,6 +192,16 @@ bool writeValues(Registry& key)
            key.setValue(kVideoCardNumber, REG_DWORD, &g_record.videoCardNumber, 4) &&
            key.setValue(kVideoCardMajor, REG_DWORD, &g_record.videoCardMajorVersion, 4) &&
            key.setValue(kVideoCardMinor, REG_DWORD, &g_record.videoCardMinorVersion, 4);
+}
+
+// A record without a language keeps no value of an earlier install's.
+bool writeLanguage(Registry& key)
+{
+    if (g_record.language == 0) {
+        RegDeleteValueA(key.key(), kLanguage);
+        return true;
+    }
+    return writeNumber(key, kLanguage, g_record.language);
 }
 
 bool writeList(Registry& key, const char* name, const char* list)
@@ -303,6 +328,7 @@ void resetToDefaults()
     g_record.videoCardNumber = 6;
     g_record.videoCardMajorVersion = 1;
     g_record.videoCardMinorVersion = 0;
+    g_record.language = 0;
 }
 
 bool load()
@@ -315,6 +341,7 @@ bool load()
             return false;
         if (key.isEmpty() || !readValues(key))
             return false;
+        g_record.language = readLanguage(key.key());
     }
     if (!gameExecutablePresent()) {
         deleteRecord();
@@ -342,7 +369,7 @@ bool save()
     Registry key;
     if (!key.create(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS))
         return false;
-    return writeValues(key);
+    return writeValues(key) && writeLanguage(key);
 }
 
 bool deleteRecord()
@@ -414,6 +441,10 @@ void setVideoCardMinorVersion(int version)
 {
     g_record.videoCardMinorVersion = version;
 }
+void setLanguage(uint16_t language)
+{
+    g_record.language = language;
+}
 
 bool recordVideoCard(int number, int majorVersion, int minorVersion, const char* description)
 {
@@ -433,6 +464,16 @@ void gameKeyPath(char* buffer)
 const char* installedToValueName()
 {
     return kInstalledTo;
+}
+
+uint16_t recordedLanguage(const char* folder)
+{
+    if (folder && recordOwner(folder) != Owner::folder)
+        return 0;
+    char path[kGameKeyPathSize];
+    gameKeyPath(path);
+    Registry key;
+    return key.open(HKEY_LOCAL_MACHINE, path, KEY_READ) ? readLanguage(key.key()) : 0;
 }
 
 bool gameExecutablePresent()

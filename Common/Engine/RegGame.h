@@ -11,6 +11,7 @@ struct GameRecord {
     int32_t videoCardNumber = 6;
     int32_t videoCardMajorVersion = 1;
     int32_t videoCardMinorVersion = 0;
+    uint16_t language = 0; // the LANGID of the texts the game was installed with; 0 for none
 };
 
 namespace RegGame {
@@ -46,11 +47,16 @@ void setVideoCardDescription(const char* description);
 void setVideoCardNumber(int number);
 void setVideoCardMajorVersion(int version);
 void setVideoCardMinorVersion(int version);
+// Saved as the value "Language" (REG_DWORD) beside the others, and only when not 0.
+void setLanguage(uint16_t language);
 // Sets the chosen renderer's four values and saves the record: the one way a card is recorded.
 bool recordVideoCard(int number, int majorVersion, int minorVersion, const char* description);
 
 void gameKeyPath(char* buffer);
 const char* installedToValueName();
+// The language the record keeps, read from the registry as it is now, without loading the record:
+// 0 when there is no record or no such value, or, with a folder, when the record names another.
+uint16_t recordedLanguage(const char* folder = nullptr);
 bool gameExecutablePresent();
 
 // Asked after every fruitless scan for a file of the disc: true to look again, false to give up.

@@ -6,6 +6,7 @@
 #include "Engine/RegGame.h"
 #include "Win/AppInst.h"
 #include "Win/Registry.h"
+#include "Win/UiLang.h"
 
 #include <cstring>
 #include <windows.h>
@@ -53,12 +54,12 @@ bool inDriveRoot(char* path)
 
 using Finder = bool (*)(char* path);
 
-bool loadFound(Finder find, RegGame::DiscPrompt askForDisc)
+bool loadFound(Finder find, RegGame::DiscPrompt askForDisc, uint16_t told)
 {
     TrackedText path(MT_TEXT(kStringsPathSize));
     if (!find(path.get()) && !RegGame::searchDisc(kStringsFileName, askForDisc, nullptr, false, path.get()))
         return false;
-    readStringsFile(path.get());
+    readStringsFile(path.get(), languageWish(told));
     return true;
 }
 
@@ -82,10 +83,19 @@ bool findStringsBesideProgram(char* path)
 
 bool loadStrings(RegGame::DiscPrompt askForDisc)
 {
-    return loadFound(findStringsFile, askForDisc);
+    return loadFound(findStringsFile, askForDisc, 0);
 }
 
-bool loadStringsBesideProgram(RegGame::DiscPrompt askForDisc)
+bool loadStringsBesideProgram(RegGame::DiscPrompt askForDisc, uint16_t told)
 {
-    return loadFound(findStringsBesideProgram, askForDisc);
+    return loadFound(findStringsBesideProgram, askForDisc, told);
+}
+
+LanguageWish languageWish(uint16_t told, const char* folder)
+{
+    LanguageWish wish;
+    wish.kept = told ? told : RegGame::recordedLanguage(folder);
+    wish.uiLanguage = UiLang::userInterfaceLanguage();
+    wish.ansiCodePage = static_cast<uint16_t>(UiLang::ansiCodePage());
+    return wish;
 }

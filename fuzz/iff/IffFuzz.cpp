@@ -1,4 +1,5 @@
-// libFuzzer target: arbitrary bytes through the IFF reader and the string table. A fatal report
+// libFuzzer target: arbitrary bytes through the IFF reader and the string table of one or several
+// languages. A fatal report
 // unwinds the input's work instead of ending the process, so the sanitizers also see the
 // clean-up after every refused file.
 #include "Core/FileIo.h"
@@ -22,15 +23,32 @@ volatile size_t g_textBytes; // keeps the reads of every text
 
 constexpr uint32_t kData = iffTag("DATA");
 constexpr uint32_t kLang = iffTag("LANG");
+constexpr uint32_t kLcid = iffTag("LCID");
 constexpr uint32_t kText = iffTag("TEXT");
 
-// What start-up does: construct, enter "DATA" and "LANG", read "TEXT", index; then every text.
-void readTable(const uint8_t* data, size_t size)
+void readWith(const uint8_t* data, size_t size, const LanguageWish& wish)
 {
     Iff reader(data, size);
-    readStrings(reader);
+    readStrings(reader, wish);
+    if (languageCount() > kMaxLanguages)
+        __builtin_trap();
     for (int id = -1; id <= stringCount(); ++id)
         g_textBytes = g_textBytes + strlen(getText(id));
+}
+
+// What start-up does: construct, enter "DATA", read the languages of its FORMs "LANG", enter the
+// chosen one, read "TEXT", index; then every text. Once with no wish (the first table), then once
+// for each language the file offers, as the kept one and as the player's.
+void readTable(const uint8_t* data, size_t size)
+{
+    readWith(data, size, LanguageWish());
+    std::vector<TableLanguage> languages;
+    for (int index = 0; index < languageCount(); ++index)
+        languages.push_back(tableLanguage(index));
+    for (const TableLanguage& language : languages) {
+        readWith(data, size, {language.id, 0, 0});
+        readWith(data, size, {0, language.id, language.codePage});
+    }
 }
 
 void readOpenChunk(Iff& reader)
@@ -51,6 +69,8 @@ void wander(const uint8_t* data, size_t size)
         return;
     for (int round = 0; round < 3; ++round) {
         if (reader.seekForm(kLang, false)) {
+            if (reader.seekChunk(kLcid, false))
+                readOpenChunk(reader);
             if (reader.seekChunk(kText, false))
                 readOpenChunk(reader);
             reader.exitForm();

@@ -168,6 +168,23 @@ TEST_F(LauncherProgramTest, GameStandInShowsTheRecordedVideoCard)
     EXPECT_EQ(run.run(ui::buildPath("Companions/Ashkeld.exe"), "").exitCode, 0u);
 }
 
+TEST_F(LauncherProgramTest, GameStandInShowsTheRecordedLanguage)
+{
+    SetEnvironmentVariableA(kExitVariable, nullptr);
+    storeRecord(installDir_.path(), "Voodoo2 Accelerator", 2, 3, 1);
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    DWORD german = 0x0407;
+    RegSetValueExA(key, "Language", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&german), sizeof german);
+    RegCloseKey(key);
+    ui::ProgramRun run;
+    run.expectBox("Talvorn: Ashkeld",
+                  "Talvorn: Ashkeld would run here.\r\n\r\nVideo card: Voodoo2 Accelerator\r\nCard number 2, "
+                  "version 3.1\r\nLanguage: 0407 German",
+                  IDOK);
+    EXPECT_EQ(run.run(ui::buildPath("Companions/Ashkeld.exe"), "").exitCode, 0u);
+}
+
 struct SetupAnswer {
     int button;
     DWORD exitCode;

@@ -827,3 +827,77 @@ TEST_F(RegGameTest, SaveStopsAtTheFirstFailedWrite)
 }
 
 } // namespace
+
+namespace {
+
+// The language of the texts the game was installed with is a value of its own beside the eight,
+// which keep their bytes; the record without a language has none, and it goes with the record.
+TEST_F(RegGameTest, LanguageIsAValueOfItsOwn)
+{
+    setInstalledRecord(true);
+    ASSERT_TRUE(RegGame::save());
+    std::vector<RawValue> eight;
+    for (const char* name : kValueNames)
+        eight.push_back(readRaw(kGameKey, name));
+    RegGame::setLanguage(0x0407);
+    ASSERT_TRUE(RegGame::save());
+    EXPECT_EQ(readRaw(kGameKey, "Language"), dword(0x0407));
+    EXPECT_EQ(valueCount(kGameKey), 9u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(readRaw(kGameKey, kValueNames[i]), eight[i]) << kValueNames[i];
+
+    RegGame::resetToDefaults();
+    EXPECT_EQ(RegGame::record().language, 0);
+    EXPECT_TRUE(RegGame::load());
+    EXPECT_EQ(RegGame::record().language, 0x0407);
+    EXPECT_EQ(RegGame::recordedLanguage(), 0x0407);
+    EXPECT_EQ(RegGame::recordedLanguage(dir.path().c_str()), 0x0407);
+    EXPECT_EQ(RegGame::recordedLanguage("C:\\Other Game\\"), 0); // the record names another folder
+
+    RegGame::setLanguage(0); // installed again from a disc whose texts name no language
+    ASSERT_TRUE(RegGame::save());
+    EXPECT_EQ(valueCount(kGameKey), 8u);
+    RegGame::setLanguage(0x040C);
+    ASSERT_TRUE(RegGame::save());
+    EXPECT_TRUE(RegGame::deleteRecord());
+    EXPECT_FALSE(sandbox::keyExists(kGameKey));
+    EXPECT_EQ(RegGame::record().language, 0);
+    EXPECT_EQ(RegGame::recordedLanguage(), 0);
+}
+
+struct LanguageValueCase {
+    const char* name;
+    RawValue stored;
+    uint16_t read;
+};
+void PrintTo(const LanguageValueCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LanguageValueTest : public RegGameTest, public ::testing::WithParamInterface<LanguageValueCase> {};
+
+// Only a REG_DWORD that holds a LANGID counts; anything else is no language, and the record still
+// loads.
+TEST_P(LanguageValueTest, IsReadOnlyAsALangid)
+{
+    const LanguageValueCase& c = GetParam();
+    setInstalledRecord(true);
+    ASSERT_TRUE(RegGame::save());
+    storeRaw(kGameKey, "Language", c.stored);
+    RegGame::resetToDefaults();
+    EXPECT_TRUE(RegGame::load());
+    EXPECT_EQ(RegGame::record().language, c.read);
+    EXPECT_EQ(RegGame::recordedLanguage(), c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LanguageValueTest,
+    ::testing::Values(LanguageValueCase{"Langid", dword(0x0C0A), 0x0C0A},
+                      LanguageValueCase{"PastALangid", dword(0x10407), 0},
+                      LanguageValueCase{"Text", text("0407"), 0},
+                      LanguageValueCase{"TwoBytes", {REG_BINARY, std::string("\x07\x04", 2)}, 0},
+                      LanguageValueCase{"DwordTooLong", {REG_DWORD, std::string("\x07\x04\0\0\0\0", 6)}, 0}),
+    CaseName());
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "Core/Iff.h"
 #include "Core/MemTrack.h"
+#include "LangTable.h"
 #include "Program.h"
 #include "Sandbox.h"
 #include "Ui/InsertCd.h"
@@ -183,6 +184,28 @@ class StringsSearchTest : public TranslateTest {
         sandbox::writeFile(folder + "install.iff", stringFile(name + raw("\0")));
     }
 
+    // English, German and French, each table's one string naming its language.
+    static void placeLanguages(const std::string& folder)
+    {
+        auto lang = [](uint32_t lcid, const std::string& name) {
+            return form("LANG", chunk("LCID", bigEndian(lcid)) + chunk("TEXT", name + raw("\0")));
+        };
+        sandbox::writeFile(folder + "install.iff",
+                           form("DATA", lang(0x040904E4, "English") + lang(0x040704E4, "Deutsch") +
+                                            lang(0x040C04E4, "Francais")));
+    }
+
+    static void recordLanguage(DWORD language)
+    {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, sandbox::kGameKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "Language", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&language),
+                       sizeof language);
+        RegCloseKey(key);
+    }
+
     static void recordInstallDirectory(const char* directory)
     {
         HKEY key;
@@ -327,6 +350,53 @@ TEST_F(StringsSearchTest, DiscInsertedAtThePromptIsRead)
     });
     EXPECT_EQ(loaded(), "inserted");
     EXPECT_TRUE(driver.allMet());
+}
+
+// The player's user interface language and code page choose among the file's languages; the
+// language the game was installed in wins over them, and the one told the elevated copy over both.
+TEST_F(StringsSearchTest, LanguageReadIsTheInstalledOneElseThePlayers)
+{
+    placeLanguages(dir.file("here\\"));
+    enter(dir.file("here"));
+    {
+        sandbox::FakeUiLanguage swiss(0x0807, 1252);
+        EXPECT_EQ(loaded(), "Deutsch");
+        EXPECT_EQ(loadedLanguage(), 0x0407);
+        EXPECT_EQ(languageCount(), 3);
+    }
+    {
+        sandbox::FakeUiLanguage germanOnPolishSystem(0x0407, 1250);
+        EXPECT_EQ(loaded(), "English");
+        recordInstallDirectory(dir.file("game\\").c_str());
+        recordLanguage(0x040C);
+        EXPECT_EQ(loaded(), "Francais"); // whatever the player's code page
+        recordLanguage(0x0419);
+        EXPECT_EQ(loaded(), "English"); // a language the file does not have
+    }
+    recordLanguage(0x040C);
+    placeLanguages(sandbox::cdRoot(1));
+    sandbox::FakeUiLanguage german(0x0407, 1252);
+    RegGame::setDiscOnly(true);
+    EXPECT_TRUE(loadStringsBesideProgram(nullptr, 0x0409));
+    EXPECT_EQ(getText(Str::discPromptStart), std::string("English"));
+    EXPECT_TRUE(loadStringsBesideProgram(nullptr));
+    EXPECT_EQ(getText(Str::discPromptStart), std::string("Francais"));
+    RegGame::setDiscOnly(false);
+}
+
+TEST_F(StringsSearchTest, WishHoldsTheKeptLanguageAndThePlayersSettings)
+{
+    sandbox::FakeUiLanguage polish(0x0415, 1250);
+    LanguageWish wish = languageWish();
+    EXPECT_EQ(wish.kept, 0);
+    EXPECT_EQ(wish.uiLanguage, 0x0415);
+    EXPECT_EQ(wish.ansiCodePage, 1250);
+    recordInstallDirectory(dir.file("game\\").c_str());
+    recordLanguage(0x0407);
+    EXPECT_EQ(languageWish().kept, 0x0407);
+    EXPECT_EQ(languageWish(0x040C).kept, 0x040C);
+    EXPECT_EQ(languageWish(0, dir.file("game\\").c_str()).kept, 0x0407);
+    EXPECT_EQ(languageWish(0, dir.file("other\\").c_str()).kept, 0); // another game's record
 }
 
 } // namespace

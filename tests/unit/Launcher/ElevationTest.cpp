@@ -40,12 +40,19 @@ TEST(ActionLineTest, RequestsReadBackAsWritten)
     install.drive = 'M';
     Action::Request noDrive;
     noDrive.parent = 7;
+    Action::Request german = install;
+    german.language = 0x0407;
+    Action::Request spanishCard = cardRequest("V");
+    spanishCard.language = 0x0C0A;
     const struct {
         Action::Request request;
         const char* line;
     } cases[] = {
         {install, "/action:install /parent:1234 /drive:M"},
         {noDrive, "/action:install /parent:7"},
+        // the language the parent speaks, where its texts name one
+        {german, "/action:install /parent:1234 /drive:M /lang:0407"},
+        {spanishCard, "/action:videocard /parent:4000000000 /drive:e /lang:0C0A /card:2,-1,2147483647,56"},
         // blanks, quotes, a comma and a Windows-1252 letter survive as hexadecimal
         {cardRequest("Voodoo2 \"3D\", \xE9t\xE9"),
          "/action:videocard /parent:4000000000 /drive:e /card:2,-1,2147483647,"
@@ -60,6 +67,7 @@ TEST(ActionLineTest, RequestsReadBackAsWritten)
         EXPECT_EQ(read.kind, c.request.kind);
         EXPECT_EQ(read.parent, c.request.parent);
         EXPECT_EQ(read.drive, c.request.drive);
+        EXPECT_EQ(read.language, c.request.language);
         if (c.request.kind == Action::Kind::videoCard) {
             EXPECT_EQ(read.cardNumber, c.request.cardNumber);
             EXPECT_EQ(read.majorVersion, c.request.majorVersion);
@@ -72,6 +80,9 @@ TEST(ActionLineTest, RequestsReadBackAsWritten)
 TEST(ActionLineTest, LongestDescriptionFitsAndTooSmallABufferIsRefused)
 {
     Action::Request request = cardRequest(std::string(Action::kDescriptionSize - 1, 'x').c_str());
+    request.parent = MAXDWORD;
+    request.language = 0xFFFF;
+    request.cardNumber = request.majorVersion = request.minorVersion = INT32_MIN; // the longest numbers
     char line[Action::kCommandLineSize];
     ASSERT_TRUE(Action::format(request, line, sizeof line)); // the longest text the box gives back
     Action::Request read;
@@ -114,6 +125,14 @@ TEST(ActionLineTest, OnlyALineNamingAnActionExactlyIsARequest)
         {"/action:videocard /parent:1 /card:1,1,1,4G", Action::Parsed::malformed},
         {tooLong, Action::Parsed::malformed},
         {"/action:videocard /parent:1 /card:1,1,1,", Action::Parsed::request}, // an empty text
+        {"/action:install /parent:1 /lang:0c0a", Action::Parsed::request},
+        {"/action:videocard /parent:1 /drive:E /lang:0407 /card:1,1,1,41", Action::Parsed::request},
+        {"/action:install /parent:1 /lang:407", Action::Parsed::malformed},
+        {"/action:install /parent:1 /lang:04070", Action::Parsed::malformed},
+        {"/action:install /parent:1 /lang:0000", Action::Parsed::malformed},
+        {"/action:install /parent:1 /lang:04G7", Action::Parsed::malformed},
+        {"/action:install /parent:1 /lang:", Action::Parsed::malformed},
+        {"/action:install /parent:1 /lang:0407 /drive:E", Action::Parsed::malformed}, // drive first
     };
     for (const auto& c : cases) {
         Action::Request request;

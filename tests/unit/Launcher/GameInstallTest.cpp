@@ -6,6 +6,7 @@
 #include "Engine/Translate.h"
 #include "InstOpts.h"
 #include "InstallRig.h"
+#include "LangTable.h"
 #include "Program.h"
 #include "Sandbox.h"
 #include "UiDriver.h"
@@ -179,6 +180,7 @@ TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
     EXPECT_EQ(readNumber(kGameKey, "Video Card Number"), 6u);
     EXPECT_EQ(readNumber(kGameKey, "Video Card Major Version:"), 1u);
     EXPECT_EQ(readNumber(kGameKey, "Video Card Minor Version:"), 0u);
+    EXPECT_EQ(readString(kGameKey, "Language"), "<missing>"); // the build's texts name no language
     // the entry in the system's list of installed programs
     EXPECT_EQ(readString(kUninstallKey, "UninstallString"), "\"" + installDirectory + "uninstal.exe\"");
     EXPECT_EQ(readString(kUninstallKey, "QuietUninstallString"),
@@ -204,6 +206,19 @@ TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
     Shortcut desktop = readShortcut(dir.file("Desktop\\Ashkeld.lnk"));
     EXPECT_EQ(desktop.target, installDirectory + "Ashkeld.exe");
     EXPECT_EQ(desktop.description, getText(Str::gameName));
+}
+
+// The language of the texts the install speaks is recorded for the launcher and the uninstaller.
+TEST_F(GameInstallTest, InstallRecordsTheLanguageOfItsTexts)
+{
+    sandbox::writeLanguageTable(dir.file("languages.iff"), {{0x0409, 1252, {}}, {0x0407, 1252, {}}});
+    sandbox::FakeUiLanguage german(0x0407, 1252);
+    readStringsFile(dir.file("languages.iff").c_str(), languageWish());
+    ASSERT_EQ(loadedLanguage(), 0x0407);
+    expectOptionsAndInstall();
+    EXPECT_TRUE(Game::install());
+    EXPECT_EQ(readNumber(kGameKey, "Language"), 0x0407u);
+    EXPECT_EQ(readNumber(kGameKey, "Ashkeld Installed") & 0xFF, 1u);
 }
 
 TEST_F(GameInstallTest, MinimumInstallWithoutDesktopIcon)

@@ -1,0 +1,80 @@
+#include "LangTable.h"
+
+#include "Core/StrTable.h"
+#include "Sandbox.h"
+#include "Win/UiLang.h"
+
+namespace {
+
+LANGID g_language = 0;
+UINT g_codePage = 0;
+
+LANGID WINAPI fakeLanguage()
+{
+    return g_language;
+}
+
+UINT WINAPI fakeCodePage()
+{
+    return g_codePage;
+}
+
+std::string bigEndian(uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+    return bytes;
+}
+
+std::string chunk(const char* id, const std::string& data)
+{
+    return id + bigEndian(static_cast<uint32_t>(data.size())) + data +
+           (data.size() % 2 ? std::string(1, '\0') : std::string());
+}
+
+std::string form(const char* type, const std::string& children)
+{
+    return "FORM" + bigEndian(static_cast<uint32_t>(4 + children.size())) + type + children;
+}
+
+} // namespace
+
+namespace sandbox {
+
+void writeLanguageTable(const std::string& path, const std::vector<TestLanguage>& languages)
+{
+    std::string forms;
+    for (const TestLanguage& language : languages) {
+        std::vector<std::string> texts;
+        for (int id = 0; id < stringCount(); ++id)
+            texts.push_back(getText(id));
+        for (const auto& text : language.replaced)
+            texts.at(static_cast<size_t>(text.first)) = text.second;
+        std::string table;
+        for (const std::string& text : texts)
+            table += text + '\0';
+        std::string lcid =
+            language.id
+                ? chunk("LCID", bigEndian(static_cast<uint32_t>(language.id) << 16 | language.codePage))
+                : std::string();
+        forms += form("LANG", lcid + chunk("TEXT", table));
+    }
+    writeFile(path, form("DATA", forms));
+}
+
+FakeUiLanguage::FakeUiLanguage(LANGID language, UINT codePage)
+{
+    g_language = language;
+    g_codePage = codePage;
+    UiLang::setUiLanguageFunction(fakeLanguage);
+    UiLang::setCodePageFunction(fakeCodePage);
+}
+
+FakeUiLanguage::~FakeUiLanguage()
+{
+    UiLang::setUiLanguageFunction(nullptr);
+    UiLang::setCodePageFunction(nullptr);
+}
+
+} // namespace sandbox

@@ -157,7 +157,7 @@ BROKEN = [
     ("language chunk of another size",
      lambda d: write(d, "install.iff", iffstrings.form(b"DATA", [iffstrings.form(b"LANG", [
          iffstrings.chunk(b"LCID", b"\x04\x09\x04"), iffstrings.chunk(b"TEXT", b"\0".join(shipped_strings()) + b"\0")])])),
-     ["install.iff: a chunk LCID of 3 bytes, not 4"]),
+     ["install.iff: readStrings 'LCID' of 3 bytes, not 4"]),
     ("language list naming a file not on the disc",
      lambda d: (write(d, "install.iff", two_languages(german_strings())),
                 write(d, "install/0407/medium.cfg", b"install\\0407\\Liesmich.txt \"\"\r\n")),

@@ -148,20 +148,15 @@ std::string languageName(unsigned language)
     return name;
 }
 
-LanguageTable readLanguageTable(const IffNode& form, Report& report)
+LanguageTable readLanguageTable(const IffNode& form)
 {
     LanguageTable table;
     for (const IffNode* node = form.firstChild; node; node = node->nextSibling) {
         if (node->isForm)
             continue;
-        if (node->tag == iffTag("LCID")) {
-            if (node->length != 4)
-                report.error(std::string(kStringsFileName) + ": a chunk LCID of " +
-                             std::to_string(node->length) + " bytes, not 4");
-            else {
-                table.language = readBig16(node->data);
-                table.codePage = readBig16(node->data + 2);
-            }
+        if (node->tag == iffTag("LCID") && node->length == 4) { // readStrings refused another length
+            table.language = readBig16(node->data);
+            table.codePage = readBig16(node->data + 2);
         } else if (node->tag == iffTag("TEXT") && !table.hasText) {
             table.hasText = true;
             const char* text = reinterpret_cast<const char*>(node->data);
@@ -209,7 +204,7 @@ std::vector<unsigned> checkLanguages(const std::vector<unsigned char>& bytes, Re
     std::vector<LanguageTable> tables;
     for (const IffNode* node = data ? data->firstChild : nullptr; node; node = node->nextSibling)
         if (node->isForm && node->tag == iffTag("LANG"))
-            tables.push_back(readLanguageTable(*node, report));
+            tables.push_back(readLanguageTable(*node));
     for (size_t index = 0; index < tables.size(); ++index) {
         unsigned language = tables[index].language;
         for (unsigned earlier : languages)

@@ -180,7 +180,7 @@ TEST_F(GameInstallTest, FullInstallCopiesRecordsAndMakesShortcuts)
     EXPECT_EQ(readNumber(kGameKey, "Video Card Number"), 6u);
     EXPECT_EQ(readNumber(kGameKey, "Video Card Major Version:"), 1u);
     EXPECT_EQ(readNumber(kGameKey, "Video Card Minor Version:"), 0u);
-    EXPECT_EQ(readString(kGameKey, "Language"), "<missing>"); // the build's texts name no language
+    EXPECT_EQ(readNumber(kGameKey, "Language"), 0x0409u); // the language of the build's first table
     // the entry in the system's list of installed programs
     EXPECT_EQ(readString(kUninstallKey, "UninstallString"), "\"" + installDirectory + "uninstal.exe\"");
     EXPECT_EQ(readString(kUninstallKey, "QuietUninstallString"),

@@ -628,9 +628,11 @@ std::string ownProgram()
     return path;
 }
 
+// The build's first table is the English one, which names its language.
 std::string installRequest(char drive)
 {
-    return "/action:install /parent:" + std::to_string(GetCurrentProcessId()) + " /drive:" + drive;
+    return "/action:install /parent:" + std::to_string(GetCurrentProcessId()) + " /drive:" + drive +
+           " /lang:0409";
 }
 
 struct RightsCase {

@@ -781,8 +781,8 @@ TEST_F(VideoTest, UnelevatedOkHasAnElevatedCopyRecordTheChosenCard)
         EXPECT_EQ(recordedCard(), c.saved.description); // as the registry has it now
         ASSERT_EQ(copy.starts().size(), 1u);            // the dialog's probes ran here; only the write went
         EXPECT_EQ(copy.starts()[0].verb, "runas");
-        EXPECT_EQ(copy.starts()[0].parameters,
-                  "/action:videocard /parent:" + parent + " /drive:C /card:7,3,4,466173742C20226E657722");
+        EXPECT_EQ(copy.starts()[0].parameters, "/action:videocard /parent:" + parent +
+                                                   " /drive:C /lang:0409 /card:7,3,4,466173742C20226E657722");
         EXPECT_EQ(copy.starts()[0].owner, videoDialog);
     }
 }

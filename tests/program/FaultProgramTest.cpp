@@ -1,6 +1,7 @@
 // Launcher.exe started in ways a player's machine will: from a disc whose install.iff is
 // damaged, and several times at the same moment.
 #include "Engine/Translate.h"
+#include "IffBytes.h"
 #include "Program.h"
 #include "Sandbox.h"
 #include "UiDriver.h"
@@ -14,22 +15,7 @@
 
 namespace {
 
-std::string bigEndian(uint32_t value)
-{
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-
-std::string chunk(const std::string& id, const std::string& data)
-{
-    return id + bigEndian(static_cast<uint32_t>(data.size())) + data +
-           (data.size() % 2 ? std::string(1, '\0') : "");
-}
-
-std::string form(const std::string& type, const std::string& children)
-{
-    return "FORM" + bigEndian(static_cast<uint32_t>(4 + children.size())) + type + children;
-}
+using namespace iffbytes;
 
 struct DamagedStrings {
     const char* what;

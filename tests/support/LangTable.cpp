@@ -1,10 +1,13 @@
 #include "LangTable.h"
 
 #include "Core/StrTable.h"
+#include "IffBytes.h"
 #include "Sandbox.h"
 #include "Win/UiLang.h"
 
 namespace {
+
+using namespace iffbytes;
 
 LANGID g_language = 0;
 UINT g_codePage = 0;
@@ -17,25 +20,6 @@ LANGID WINAPI fakeLanguage()
 UINT WINAPI fakeCodePage()
 {
     return g_codePage;
-}
-
-std::string bigEndian(uint32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
-    return bytes;
-}
-
-std::string chunk(const char* id, const std::string& data)
-{
-    return id + bigEndian(static_cast<uint32_t>(data.size())) + data +
-           (data.size() % 2 ? std::string(1, '\0') : std::string());
-}
-
-std::string form(const char* type, const std::string& children)
-{
-    return "FORM" + bigEndian(static_cast<uint32_t>(4 + children.size())) + type + children;
 }
 
 } // namespace

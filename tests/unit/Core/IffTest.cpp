@@ -2,6 +2,7 @@
 
 #include "Core/MemTrack.h"
 #include "CoreTestSupport.h"
+#include "IffBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@
 
 namespace {
 
-// A byte string from a literal that may hold NULs (the terminator is not part of it).
-template <size_t N> std::string raw(const char (&text)[N])
-{
-    return std::string(text, N - 1);
-}
+using namespace iffbytes;
 
 // The smallest string table file: FORM "DATA" > FORM "LANG" > chunk "TEXT" with "A" and "BC".
 const std::string kTwoStrings = raw("FORM\0\0\0\x1E"
@@ -68,14 +65,6 @@ const std::string kMixedLevel = raw("FORM\0\0\0\x36"
                                     "LANG"
                                     "TEXT\0\0\0\x02"
                                     "in");
-
-std::string bigEndian(uint32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
-    return bytes;
-}
 
 // The tag "F001" for level 1, "F002" for level 2, and so on.
 uint32_t levelTag(int level)

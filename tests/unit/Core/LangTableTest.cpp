@@ -5,6 +5,7 @@
 #include "Core/MemTrack.h"
 #include "Core/StrTable.h"
 #include "CoreTestSupport.h"
+#include "IffBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,7 @@
 
 namespace {
 
-template <size_t N> std::string raw(const char (&text)[N])
-{
-    return std::string(text, N - 1);
-}
-
-std::string bigEndian(uint32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
-    return bytes;
-}
-
-std::string chunk(const char* id, const std::string& data)
-{
-    return id + bigEndian(static_cast<uint32_t>(data.size())) + data + (data.size() % 2 ? raw("\0") : "");
-}
-
-std::string form(const char* type, const std::string& children)
-{
-    return "FORM" + bigEndian(static_cast<uint32_t>(4 + children.size())) + type + children;
-}
+using namespace iffbytes;
 
 // The chunk "LCID": LANGID and code page, two bytes each, big-endian.
 std::string lcid(uint16_t id, uint16_t codePage)

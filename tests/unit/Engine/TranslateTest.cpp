@@ -2,6 +2,7 @@
 
 #include "Core/Iff.h"
 #include "Core/MemTrack.h"
+#include "IffBytes.h"
 #include "LangTable.h"
 #include "Program.h"
 #include "Sandbox.h"
@@ -17,28 +18,7 @@
 
 namespace {
 
-template <size_t N> std::string raw(const char (&text)[N])
-{
-    return std::string(text, N - 1);
-}
-
-std::string bigEndian(uint32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
-    return bytes;
-}
-
-std::string chunk(const char* id, const std::string& data)
-{
-    return id + bigEndian(static_cast<uint32_t>(data.size())) + data + (data.size() % 2 ? raw("\0") : "");
-}
-
-std::string form(const char* type, const std::string& children)
-{
-    return "FORM" + bigEndian(static_cast<uint32_t>(4 + children.size())) + type + children;
-}
+using namespace iffbytes;
 
 // A string table file. A chunk follows "TEXT", so that even an empty "TEXT" lies inside "LANG",
 // whose length is counted the usual way.

@@ -89,6 +89,22 @@ void cutAfterFirstBackslash(char* path)
         slash[1] = '\0';
 }
 
+// The list of the same name in the folder of the texts' language (install\0407\ beside the
+// common lists), added to the common list: the files that language alone gets. A disc without such
+// a list, or texts that name no language, install the common list alone.
+void addLanguageList(ConfigParser& list, const char* listPath)
+{
+    uint16_t language = loadedLanguage();
+    const char* slash = strrchr(listPath, '\\');
+    if (!language || !slash)
+        return;
+    char path[kSourcePathSize + 24];
+    int folderLength = static_cast<int>(slash - listPath + 1);
+    int length = snprintf(path, sizeof path, "%.*s%04X\\%s", folderLength, listPath, language, slash + 1);
+    if (length > 0 && length < static_cast<int>(sizeof path))
+        list.append(path, true, false);
+}
+
 bool measureInstallSizes(ConfigParser& list, Game::State& choice)
 {
     char path[kSourcePathSize + 16];
@@ -100,6 +116,7 @@ bool measureInstallSizes(ConfigParser& list, Game::State& choice)
         if (!replaceFileName(path, sizeof path, kListNames[size]))
             fatalError("(FIO (4)) FileIo::open !open '%s'", path);
         list.load(path, true, true);
+        addLanguageList(list, path);
         choice.installSizes[size] = list.totalSize;
     }
     list.clear();
@@ -339,8 +356,10 @@ bool loadListsAndCheckSpace(const Game::State& choice, ConfigParser& gameList, C
         return false;
     }
     gameList.load(listPath, true, true);
+    addLanguageList(gameList, listPath);
     strcat(sourcePath, kProgramList);
     programList.load(sourcePath, true, true);
+    addLanguageList(programList, sourcePath);
     return spaceAvailable(choice, groupPath, programList.totalSize);
 }
 

@@ -85,6 +85,11 @@ ConfigParser::~ConfigParser()
 bool ConfigParser::load(const char* path, bool measure, bool mustExist)
 {
     clear();
+    return append(path, measure, mustExist);
+}
+
+bool ConfigParser::append(const char* path, bool measure, bool mustExist)
+{
     FileIo file;
     if (!file.open(path, kReadOnlyBinary, mustExist))
         return false;

@@ -12,6 +12,8 @@ class ConfigParser {
     ConfigParser& operator=(const ConfigParser&) = delete;
 
     bool load(const char* path, bool measure, bool mustExist);
+    // Adds the entries of another list file after those already loaded, as load reads them.
+    bool append(const char* path, bool measure, bool mustExist);
     bool hasRoom(const char* targetFolder) const;
     // The room check, then the copy of every entry, told to progress; folders: who may change the
     // folders the copy makes.

@@ -221,6 +221,35 @@ TEST_F(GameInstallTest, InstallRecordsTheLanguageOfItsTexts)
     EXPECT_EQ(readNumber(kGameKey, "Ashkeld Installed") & 0xFF, 1u);
 }
 
+// The lists in the folder of the texts' language add that language's files to the common lists of
+// the same name: sizes, copy and removal count them; another language's lists are left alone.
+TEST_F(GameInstallTest, ListsOfTheTextsLanguageAddTheirFiles)
+{
+    sandbox::writeLanguageTable(dir.file("languages.iff"), {{0x0409, 1252, {}}, {0x0407, 1252, {}}});
+    sandbox::FakeUiLanguage german(0x0407, 1252);
+    readStringsFile(dir.file("languages.iff").c_str(), languageWish());
+    sandbox::writeFile(disc("install\\0407\\maximum.cfg"), "data\\de.dat data\n");
+    sandbox::writeFile(disc("install\\0407\\programs.cfg"), "install\\0407\\Liesmich.txt \"\"\n");
+    sandbox::writeFile(disc("install\\040C\\maximum.cfg"), "data\\fr.dat data\n");
+    sandbox::writeFile(disc("data\\de.dat"), std::string(500, 'd'));
+    sandbox::writeFile(disc("data\\fr.dat"), std::string(700, 'f'));
+    sandbox::writeFile(disc("install\\0407\\Liesmich.txt"), "hallo");
+    std::string unit = getText(Str::bytesUnit);
+    expectOptionsAndInstall([&](HWND d) {
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_MINIMUM_BYTES), "1,000" + unit); // no German list of this size
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_FULL_BYTES), "6,530" + unit);    // 6,030 and the German file
+    });
+    ASSERT_TRUE(Game::install());
+    EXPECT_EQ(sandbox::readFile(installDirectory + "data\\de.dat"), std::string(500, 'd'));
+    EXPECT_FALSE(sandbox::fileExists(installDirectory + "data\\fr.dat"));
+    EXPECT_EQ(sandbox::readFile(programGroup() + "Liesmich.txt"), "hallo");
+    EXPECT_EQ(sandbox::readFile(programGroup() + "readme.txt"), "hello"); // the common list's too
+
+    EXPECT_TRUE(removeInstalledItems(installDirectory.c_str()));
+    EXPECT_FALSE(sandbox::fileExists(installDirectory));
+    EXPECT_FALSE(sandbox::fileExists(programGroup()));
+}
+
 TEST_F(GameInstallTest, MinimumInstallWithoutDesktopIcon)
 {
     sandbox::writeFile(disc("data\\a.dat"),

@@ -10,6 +10,10 @@
 # 144, 192...; 96 when none is given). The 96 DPI shots go to build/screenshots, the others to
 # build/screenshots/dpiN. Wine takes the resolution from HKCU\Control Panel\Desktop LogPixels
 # when a program starts: the script sets it for the run and puts the prefix's own value back.
+#
+# The player's language is Wine's user interface language, taken from LC_ALL: with
+# LC_ALL=de_DE.UTF-8 the launcher picks the disc's German texts, and the shots go to
+# build/screenshots/de_DE (and its dpiN folders) instead.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 export WINEPREFIX=${WINEPREFIX:-$BUILD/wine-run}
@@ -22,8 +26,11 @@ for dpi in "${dpis[@]}"; do
     [[ $dpi =~ ^[0-9]+$ ]] && ((dpi >= 96 && dpi <= 480)) || { echo "usage: screenshot.sh [DPI...]" >&2; exit 2; }
 done
 root_shots=$BUILD/screenshots
-rm -rf "$root_shots"
+language=${LC_ALL:-}
+language=${language%%.*}
+[[ -z $language || $language == C || $language == POSIX ]] || root_shots=$BUILD/screenshots/$language
 mkdir -p "$root_shots"
+rm -rf "$root_shots"/*.png "$root_shots"/dpi* "$root_shots"/tour.log
 wineserver -k || true
 wine_quiet() { wine "$@" </dev/null >/dev/null 2>&1 || true; }
 desktop_key='HKCU\Control Panel\Desktop'

@@ -20,21 +20,11 @@ namespace {
 using sandbox::kGameKey;
 using sandbox::kUninstallKey;
 
-std::string g_shellRoot;
-
-bool testShellFolder(int csidl, char* path, size_t capacity)
-{
-    const char* name = csidl == CSIDL_COMMON_PROGRAMS           ? "Programs\\"
-                       : csidl == CSIDL_COMMON_DESKTOPDIRECTORY ? "Desktop\\"
-                                                                : nullptr;
-    return name && snprintf(path, capacity, "%s%s", g_shellRoot.c_str(), name) < static_cast<int>(capacity);
-}
-
 } // namespace
 
 std::string& InstallRigTest::shellRoot()
 {
-    return g_shellRoot;
+    return sandbox::shellRoot();
 }
 
 bool copyAll(PB::ProgressDialog& progress, ConfigParser& list, const char* sourceRoot,
@@ -54,7 +44,7 @@ void InstallRigTest::SetUp()
     sandbox::clearCdDrives();
     shellRoot() = dir.path();
     CreateDirectoryA(dir.file("Desktop").c_str(), nullptr);
-    Game::setShellFolderFunction(testShellFolder);
+    Game::setShellFolderFunction(sandbox::shellFolderBelowRoot);
     main = CreateWindowExA(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
                            nullptr, nullptr);
     HwndStack::push(main);

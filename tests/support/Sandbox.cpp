@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <cstdio>
 
@@ -102,6 +103,20 @@ void removeTree(const std::string& path)
     bool driveRoot = folder.size() == 3 && folder[1] == ':'; // "m:" alone names m:'s current folder
     if (!driveRoot)
         RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
+}
+
+std::string& shellRoot()
+{
+    static std::string root;
+    return root;
+}
+
+bool shellFolderBelowRoot(int csidl, char* path, size_t capacity)
+{
+    const char* name = csidl == CSIDL_COMMON_PROGRAMS           ? "Programs\\"
+                       : csidl == CSIDL_COMMON_DESKTOPDIRECTORY ? "Desktop\\"
+                                                                : nullptr;
+    return name && snprintf(path, capacity, "%s%s", shellRoot().c_str(), name) < static_cast<int>(capacity);
 }
 
 std::string treeListing(const std::string& path)

@@ -37,6 +37,10 @@ std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 void removeTree(
     const std::string& path); // empties a drive root but never removes it; links go, not their targets
+// The shell's folders of a test's install and removal, below shellRoot(): the common program
+// group in Programs\\, the common desktop in Desktop\\ (for Game::setShellFolderFunction).
+std::string& shellRoot();
+bool shellFolderBelowRoot(int csidl, char* path, size_t capacity);
 // The names below a folder, one per line with its path from the folder, for failure messages.
 std::string treeListing(const std::string& path);
 // A Unix symbolic link at link (a full Windows path) to unixTarget (relative to the link's

@@ -44,14 +44,6 @@ const std::string& text(int id)
     return texts.at(static_cast<size_t>(id));
 }
 
-std::string g_shellRoot;
-
-bool testShellFolder(int csidl, char* path, size_t capacity)
-{
-    const char* name = csidl == CSIDL_COMMON_PROGRAMS ? "Programs\\" : "Desktop\\";
-    return snprintf(path, capacity, "%s%s", g_shellRoot.c_str(), name) < static_cast<int>(capacity);
-}
-
 int startNothing(const char*, const char*, HWND, bool, int* exitCode)
 {
     if (exitCode)
@@ -67,8 +59,8 @@ class CleanExitTest : public ::testing::Test {
         text(Str::discPromptStart);
         InitCommonControls();
         sandbox::clearCdDrives();
-        g_shellRoot = dir.path();
-        Game::setShellFolderFunction(testShellFolder);
+        sandbox::shellRoot() = dir.path();
+        Game::setShellFolderFunction(sandbox::shellFolderBelowRoot);
         Launcher::services().execute = startNothing;
         SetCurrentDirectoryA(ui::buildPath("").c_str());
         blocks = MemTrack::liveBlocks();

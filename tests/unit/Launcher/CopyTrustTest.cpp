@@ -26,16 +26,7 @@
 
 namespace {
 
-constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
-
-std::string g_shellRoot;
-
-bool fakeShellFolder(int csidl, char* path, size_t capacity)
-{
-    const char* name = csidl == CSIDL_COMMON_PROGRAMS ? "Programs\\" : "Desktop\\";
-    snprintf(path, capacity, "%s%s", g_shellRoot.c_str(), name);
-    return true;
-}
+using sandbox::kGameKey;
 
 std::vector<std::string> g_started;
 
@@ -75,8 +66,8 @@ class CopyTrustTest : public StartupTest {
     {
         StartupTest::SetUp();
         sandbox::clearCdDrives();
-        g_shellRoot = dir.path();
-        Game::setShellFolderFunction(fakeShellFolder);
+        sandbox::shellRoot() = dir.path();
+        Game::setShellFolderFunction(sandbox::shellFolderBelowRoot);
         g_started.clear();
         Launcher::services().execute = recordStart;
     }

@@ -29,15 +29,6 @@ namespace {
 
 constexpr const char* kLibraries[] = {"gl_2.dll", "gl_3.dll", "gl_6.dll"};
 
-std::string g_shellRoot;
-
-bool fakeShellFolder(int csidl, char* path, size_t capacity)
-{
-    const char* name = csidl == CSIDL_COMMON_PROGRAMS ? "Programs\\" : "Desktop\\";
-    snprintf(path, capacity, "%s%s", g_shellRoot.c_str(), name);
-    return true;
-}
-
 struct Started {
     std::string path;
     std::string arguments;
@@ -78,8 +69,8 @@ class RendererInstallTest : public StartupTest {
     {
         StartupTest::SetUp();
         sandbox::clearCdDrives();
-        g_shellRoot = dir.path();
-        Game::setShellFolderFunction(fakeShellFolder);
+        sandbox::shellRoot() = dir.path();
+        Game::setShellFolderFunction(sandbox::shellFolderBelowRoot);
         g_started.clear();
         Launcher::services().execute = recordStart;
     }

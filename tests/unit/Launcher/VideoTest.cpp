@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* kGameKey = "Software\\Brightmoor\\Talvorn Ashkeld OEM";
+using sandbox::kGameKey;
 
 // The four video card values as the registry holds them.
 struct Saved {

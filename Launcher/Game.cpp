@@ -123,6 +123,13 @@ bool measureInstallSizes(ConfigParser& list, Game::State& choice)
     return true;
 }
 
+// The sizes again, for the options dialog after the player chose another language.
+bool measureAgain(Game::State& choice)
+{
+    ConfigParser list;
+    return measureInstallSizes(list, choice);
+}
+
 bool runOptionsDialog(Game::State& choice)
 {
     INT_PTR result = DialogBoxParamA(appInstance(), MAKEINTRESOURCEA(IDD_INSTALL_OPTIONS), HwndStack::top(),
@@ -463,6 +470,7 @@ bool install(DiscGl::Notes* renderers)
     choice.chosenDirectory = directory.get();
     choice.chosenDirectory[0] = '\0';
     choice.proposeDirectory = findDefaultInstallDirectory;
+    choice.measureSizes = measureAgain;
     return runInstall(choice, renderers);
 }
 

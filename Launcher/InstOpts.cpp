@@ -2,7 +2,9 @@
 
 #include "Core/MemTrack.h"
 #include "Core/StrTable.h"
+#include "Engine/RegGame.h"
 #include "GetPath.h"
+#include "LangRow.h"
 #include "Win/AppInst.h"
 #include "Win/FreeSpace.h"
 #include "Win/MsgBox.h"
@@ -38,6 +40,7 @@ constexpr TextOfControl kTexts[] = {
     {IDC_OPT_INSTALL, Str::optionsInstallLabel},
     {IDC_OPT_CHANGE_DIRECTORY, Str::optionsChangeDirectoryLabel},
     {IDCANCEL, Str::optionsCancelLabel},
+    {IDC_OPT_LANGUAGE_LABEL, Str::optionsLanguageLabel},
 };
 
 int selectedSize(HWND dialog)
@@ -74,22 +77,62 @@ void refresh(HWND dialog)
     setBytes(dialog, IDC_OPT_AVAILABLE, freeBytes, "");
 }
 
+// Every text of the dialog in the texts' language: caption, labels, sizes and description.
+void showTexts(HWND dialog)
+{
+    InstallChoice& game = installChoiceOf(dialog);
+    SetWindowTextA(dialog, getText(Str::optionsCaption));
+    for (const TextOfControl& t : kTexts)
+        SetDlgItemTextA(dialog, t.control, getText(t.string));
+    for (int i = 0; i < kInstallSizeCount; ++i)
+        setBytes(dialog, kSizeTexts[i], game.installSizes[i], getText(Str::bytesUnit));
+    SetDlgItemTextA(dialog, IDC_OPT_DESCRIPTION, getText(kSizeDescriptions[selectedSize(dialog)]));
+}
+
 void onInitDialog(HWND dialog, InstallChoice& game)
 {
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&game));
     game.optionsWindow = dialog;
-    SetWindowTextA(dialog, getText(Str::optionsCaption));
-    for (const TextOfControl& t : kTexts)
-        SetDlgItemTextA(dialog, t.control, getText(t.string));
-    game.proposeDirectory(game.chosenDirectory, kChosenDirectorySize);
-    SetDlgItemTextA(dialog, IDC_OPT_DIRECTORY, game.chosenDirectory);
-    for (int i = 0; i < kInstallSizeCount; ++i)
-        setBytes(dialog, kSizeTexts[i], game.installSizes[i], getText(Str::bytesUnit));
+    game.openedIn = loadedLanguage();
+    game.directoryPicked = false;
+    LangRow::setUp(dialog);
     selectSize(dialog, 2);
+    showTexts(dialog);
+    game.proposeDirectory(game.chosenDirectory, kChosenDirectorySize);
     refresh(dialog);
     game.desktopIcon = false;
     CheckDlgButton(dialog, IDC_OPT_DESKTOP_ICON, BST_CHECKED);
     centerWindow(dialog);
+}
+
+// The texts, and with them the default install directory, in another of the disc's languages.
+bool speak(uint16_t language)
+{
+    if (!switchLanguage(language))
+        return false;
+    RegGame::retextDefaultDirectory();
+    return true;
+}
+
+// The player picked another language: the dialog speaks it and shows the sizes of its lists and,
+// unless the player chose a directory, its default directory. When its texts or lists cannot be
+// read (the disc was taken out), the dialog stays as it was.
+void changeLanguage(HWND dialog)
+{
+    InstallChoice& game = installChoiceOf(dialog);
+    uint16_t before = loadedLanguage();
+    uint16_t chosen = LangRow::selected(dialog);
+    if (chosen == before)
+        return;
+    if (!speak(chosen) || (game.measureSizes && !game.measureSizes(game))) {
+        speak(before);
+        LangRow::select(dialog, before);
+        return;
+    }
+    if (!game.directoryPicked)
+        game.proposeDirectory(game.chosenDirectory, kChosenDirectorySize);
+    showTexts(dialog);
+    refresh(dialog);
 }
 
 // The Windows drive root, or "C:\" when the Windows directory cannot be read.
@@ -114,6 +157,7 @@ void changeDirectory(HWND dialog)
     if (!GetPath(appInstance(), dialog, start, chosen))
         return;
     snprintf(installChoiceOf(dialog).chosenDirectory, kChosenDirectorySize, "%s", chosen);
+    installChoiceOf(dialog).directoryPicked = true;
     refresh(dialog);
 }
 
@@ -156,7 +200,7 @@ bool directoryAccepted(const char* directory)
     return messageBox(directory, getText(Str::createDirectoryCaption), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void onCommand(HWND dialog, int id)
+void onCommand(HWND dialog, int id, int notification)
 {
     switch (id) {
     case IDC_OPT_MINIMUM:
@@ -175,7 +219,13 @@ void onCommand(HWND dialog, int id)
         installChoiceOf(dialog).desktopIcon = IsDlgButtonChecked(dialog, IDC_OPT_DESKTOP_ICON) == BST_CHECKED;
         EndDialog(dialog, 1);
         break;
+    case IDC_OPT_LANGUAGE:
+        if (notification == CBN_SELCHANGE)
+            changeLanguage(dialog);
+        break;
     case IDCANCEL:
+        if (loadedLanguage() != installChoiceOf(dialog).openedIn)
+            speak(installChoiceOf(dialog).openedIn);
         EndDialog(dialog, 0);
         break;
     default:
@@ -210,7 +260,7 @@ INT_PTR CALLBACK installOptionsProc(HWND dialog, UINT message, WPARAM wParam, LP
         onInitDialog(dialog, *reinterpret_cast<InstallChoice*>(lParam));
         return FALSE;
     case WM_COMMAND:
-        onCommand(dialog, LOWORD(wParam));
+        onCommand(dialog, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     default:
         return FALSE;

@@ -18,6 +18,12 @@ struct InstallChoice {
     HWND optionsWindow = nullptr; // the dialog while it is open
     // Writes the directory the dialog proposes into a buffer of capacity bytes.
     void (*proposeDirectory)(char* buffer, size_t capacity) = nullptr;
+    // Measures installSizes again after the player chose another language, whose lists add their
+    // own files; false, and the sizes as they were, when the lists cannot be read. None: the
+    // sizes stay.
+    bool (*measureSizes)(InstallChoice& choice) = nullptr;
+    uint16_t openedIn = 0;        // the texts' language when the dialog opened, again after Cancel
+    bool directoryPicked = false; // the player chose a directory; another language keeps it
 };
 
 // Writes value in decimal with "," between groups of three digits ("1,234,567").

@@ -184,6 +184,19 @@ void askForRestart()
                     "Launcher::offerDirectXSetup !ExitWindowsEx (%lu)", GetLastError());
 }
 
+// After an install the launcher speaks the language the game was installed in, which the player
+// may have chosen among the disc's in the install options; after an install that did not end
+// with the game installed, the language it spoke before.
+void speakAfterInstall(HWND dialog, uint16_t before)
+{
+    const GameRecord& record = RegGame::record();
+    uint16_t language = record.installed && record.language ? record.language : before;
+    if (language && language != loadedLanguage())
+        switchLanguage(language);
+    if (loadedLanguage() != before)
+        setLabels(dialog);
+}
+
 } // namespace
 
 namespace Launcher {
@@ -256,10 +269,12 @@ void updateInstallState(HWND dialog)
 
 void installGame(HWND dialog)
 {
+    uint16_t before = loadedLanguage();
     if (Elevation::tokenElevated())
         installRoad(dialog, nullptr);
     else
         Action::askElevatedCopy(Action::Request(), dialog);
+    speakAfterInstall(dialog, before);
     updateInstallState(dialog);
 }
 

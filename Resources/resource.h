@@ -35,6 +35,10 @@
 #define IDC_OPT_REQUIRED_LABEL 1026
 #define IDC_OPT_AVAILABLE_LABEL 1027
 #define IDC_OPT_DESCRIPTION 1038
+// The row for a disc of several languages, shown only there, and the frame it extends
+#define IDC_OPT_FRAME 1044
+#define IDC_OPT_LANGUAGE_LABEL 1045
+#define IDC_OPT_LANGUAGE 1046
 
 // Install directory chooser
 #define IDD_GET_PATH 115

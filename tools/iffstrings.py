@@ -61,7 +61,7 @@ CONTROL_TEXTS = {
     "install options": [("optionsMinimumLabel",), ("optionsMediumLabel",), ("optionsFullLabel",),
                         ("optionsInstallToLabel",), ("optionsRequiredLabel",), ("optionsAvailableLabel",),
                         ("optionsDesktopIconLabel",), ("optionsInstallLabel",), ("optionsChangeDirectoryLabel",),
-                        ("optionsCancelLabel",)],
+                        ("optionsCancelLabel",), ("optionsLanguageLabel",)],
     "video card selection": [("videoCardListLabel",), ("videoCardOkLabel",), ("videoCardCancelLabel",)],
     "progress window": [("progressCancelLabel",)],
 }

@@ -40,4 +40,15 @@ int choose(const TableLanguage* languages, int count, const LanguageWish& wish)
     return same >= 0 ? same : 0;
 }
 
+int offered(const TableLanguage* languages, int count, int shown, uint16_t ansiCodePage, int* offered)
+{
+    int found = 0;
+    for (int index = 0; index < count; ++index) {
+        const TableLanguage& language = languages[index];
+        if (language.id != 0 && (index == shown || language.codePage == ansiCodePage))
+            offered[found++] = index;
+    }
+    return found;
+}
+
 } // namespace LangPick

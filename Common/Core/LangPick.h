@@ -23,4 +23,10 @@ namespace LangPick {
 // tables written in the ANSI code page (the texts are shown as 8-bit text); else the first.
 int choose(const TableLanguage* languages, int count, const LanguageWish& wish);
 
+// The tables the player may pick among, in the file's order: those that name a language and are
+// written in the ANSI code page, and the one shown now (shown, an index) whatever its code page
+// when it names its language.
+// Writes their indices into offered (room for count) and returns how many there are.
+int offered(const TableLanguage* languages, int count, int shown, uint16_t ansiCodePage, int* offered);
+
 } // namespace LangPick

@@ -2,6 +2,7 @@
 // natively (the fuzz target reads and indexes arbitrary files through it).
 #include "Core/StrTable.h"
 #include "Core/Fatal.h"
+#include "Core/FileIo.h"
 #include "Core/Iff.h"
 #include "Core/MemTrack.h"
 
@@ -19,6 +20,7 @@ int g_count = 0;
 TableLanguage g_languages[kMaxLanguages];
 int g_languageCount = 0;
 int g_loaded = -1;
+char* g_path = nullptr; // the file the table came from; none for a table read from memory
 
 // Entry k points just past the k-th NUL. Bytes after the last NUL are no string: a chunk that
 // does not end in NUL loses that tail, and an empty chunk gives an empty table.
@@ -92,8 +94,24 @@ void enterLanguage(Iff& reader, int index)
 
 void readStringsFile(const char* path, const LanguageWish& wish)
 {
-    Iff reader(path);
+    char* kept = MT_STRDUP(path);
+    Iff reader(kept);
     readStrings(reader, wish);
+    g_path = kept;
+}
+
+bool switchLanguage(uint16_t id)
+{
+    bool offered = false;
+    for (int index = 0; index < g_languageCount; ++index)
+        offered = offered || (id != 0 && g_languages[index].id == id);
+    if (!offered || !g_path || !FileIo::exists(g_path))
+        return false;
+    TrackedText path(MT_STRDUP(g_path));
+    LanguageWish wish;
+    wish.kept = id;
+    readStringsFile(path.get(), wish);
+    return loadedLanguage() == id;
 }
 
 void readStrings(Iff& reader, const LanguageWish& wish)
@@ -126,8 +144,10 @@ void freeStrings()
 {
     MT_FREE(g_index);
     MT_FREE(g_text);
+    MT_FREE(g_path);
     g_index = nullptr;
     g_text = nullptr;
+    g_path = nullptr;
     g_count = 0;
     g_languageCount = 0;
     g_loaded = -1;
@@ -141,6 +161,11 @@ int stringCount()
 uint16_t loadedLanguage()
 {
     return g_loaded < 0 ? 0 : g_languages[g_loaded].id;
+}
+
+int loadedTable()
+{
+    return g_loaded;
 }
 
 int languageCount()

@@ -25,8 +25,15 @@ int stringCount();
 void readStringsFile(const char* path, const LanguageWish& wish = LanguageWish());
 void readStrings(Iff& reader, const LanguageWish& wish = LanguageWish());
 
+// Reads the table of language id from the file the strings came from, in place of the one read.
+// False, and the table as it was, when the file has no such table or is no longer there (or the
+// table was read from memory).
+bool switchLanguage(uint16_t id);
+
 // The language of the table read: its LANGID, 0 when its form names none (or nothing is read).
 uint16_t loadedLanguage();
+// Its index among the file's tables; -1 before any is read.
+int loadedTable();
 // The file's tables in the order it holds them, as read with the strings (none before).
 int languageCount();
 const TableLanguage& tableLanguage(int index);

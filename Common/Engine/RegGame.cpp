@@ -48,6 +48,7 @@ constexpr size_t kScratchSize = 16;
 GameRecord g_record;
 bool g_inMemory = false;
 bool g_discOnly = false;
+bool g_directoryFromTexts = false; // the install directory is the default the texts give
 
 char* joined(const char* first, const char* separator, const char* second)
 {
@@ -119,9 +120,17 @@ bool readSourceRoot(Registry& key)
     return true;
 }
 
+bool readInstallDirectory(Registry& key)
+{
+    if (!readText(key, kInstalledTo, g_record.installDirectory))
+        return false;
+    g_directoryFromTexts = false;
+    return true;
+}
+
 bool readValues(Registry& key)
 {
-    return readText(key, kInstalledTo, g_record.installDirectory) && readSourceRoot(key) &&
+    return readInstallDirectory(key) && readSourceRoot(key) &&
            readFixed(key, kInstalledFlag, &g_record.installed, 1) &&
            readFixed(key, kInstallSize, &g_record.installSize, 4) &&
            readText(key, kVideoCardDescription, g_record.videoCardDescription) &&
@@ -398,20 +407,33 @@ void releaseRecord()
 {
     MT_FREE(g_record.installDirectory);
     g_record.installDirectory = nullptr;
+    g_directoryFromTexts = false;
     MT_FREE(g_record.videoCardDescription);
     g_record.videoCardDescription = nullptr;
 }
 
 const char* installDirectory()
 {
-    if (!g_record.installDirectory)
+    if (!g_record.installDirectory) {
         g_record.installDirectory = defaultInstallDirectory();
+        g_directoryFromTexts = true;
+    }
     return g_record.installDirectory;
 }
 
 void setInstallDirectory(const char* directory)
 {
     replaceText(g_record.installDirectory, directory);
+    g_directoryFromTexts = false;
+}
+
+void retextDefaultDirectory()
+{
+    if (!g_directoryFromTexts)
+        return;
+    MT_FREE(g_record.installDirectory);
+    g_record.installDirectory = nullptr;
+    g_directoryFromTexts = false;
 }
 void setSourceDrive(char letter)
 {

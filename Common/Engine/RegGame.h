@@ -40,6 +40,9 @@ void releaseRecord();
 
 const char* installDirectory();
 void setInstallDirectory(const char* directory);
+// After the texts changed language: an install directory that is the texts' default (none was
+// read or set) is taken from the texts again when next asked for.
+void retextDefaultDirectory();
 void setSourceDrive(char letter);
 void setInstalled(unsigned char installed);
 void setInstallSize(int size);

@@ -1,5 +1,7 @@
 #include "Win/UiLang.h"
 
+#include <cstdio>
+
 namespace {
 
 UiLang::UiLanguageFunction g_uiLanguage = GetUserDefaultUILanguage;
@@ -17,6 +19,16 @@ LANGID userInterfaceLanguage()
 UINT ansiCodePage()
 {
     return g_codePage();
+}
+
+void nativeName(LANGID id, char* name, int capacity)
+{
+    LCID locale = MAKELCID(id, SORT_DEFAULT);
+    if (GetLocaleInfoA(locale, LOCALE_SNATIVELANGNAME | LOCALE_USE_CP_ACP, name, capacity) > 1) {
+        CharUpperBuffA(name, 1);
+        return;
+    }
+    snprintf(name, static_cast<size_t>(capacity), "%04X", static_cast<unsigned>(id));
 }
 
 void setUiLanguageFunction(UiLanguageFunction function)

@@ -11,15 +11,21 @@
 
 namespace {
 
-// The folder whose install.iff the tests read: the build folder, or lang\LANGID\ below it, which
-// holds one translation alone, when ASHKELD_TEST_LANGUAGE names it (the layout tests run once
-// per language of the disc).
+// The build folder, whose install.iff the tests read.
 std::string stringsFolder()
+{
+    return ui::buildPath("");
+}
+
+// The layout tests run once per language of the disc: ASHKELD_TEST_LANGUAGE names it (LANGID in
+// hexadecimal), and the table read is switched to it.
+void speakTestLanguage()
 {
     const char* language = getenv("ASHKELD_TEST_LANGUAGE");
     if (!language || !*language)
-        return ui::buildPath("");
-    return ui::buildPath("lang\\" + std::string(language) + "\\");
+        return;
+    uint16_t id = static_cast<uint16_t>(strtoul(language, nullptr, 16));
+    ASSERT_TRUE(switchLanguage(id)) << "no table of language " << language;
 }
 
 } // namespace
@@ -28,6 +34,7 @@ void loadLikeTheLauncher()
 {
     SetCurrentDirectoryA(stringsFolder().c_str());
     ASSERT_TRUE(loadStrings());
+    speakTestLanguage();
     RegGame::resetToDefaults();
 }
 
@@ -41,5 +48,6 @@ void loadStringTableOnce()
     if (GetFileAttributesA((build + "install.iff").c_str()) != INVALID_FILE_ATTRIBUTES) {
         SetCurrentDirectoryA(build.c_str());
         loadStrings();
+        speakTestLanguage();
     }
 }

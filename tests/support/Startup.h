@@ -1,7 +1,7 @@
 // The launcher's start-up as in-process tests need it: the start-up owner (AppStart: the program
 // instance, tracked memory, the owner-window stack with its empty bottom), the build's string
 // table (the build folder becomes the current folder; with ASHKELD_TEST_LANGUAGE=LANGID, the
-// folder lang\LANGID of the build, which holds that translation alone) and a fresh game record. A fixture derived
+// table is switched to that translation) and a fresh game record. A fixture derived
 // from StartupFixture calls its SetUp first and its TearDown last; the teardown ends the owner,
 // which gives the record, the strings and the stack back, without the programs' leak report.
 #pragma once

@@ -127,11 +127,23 @@ void waitForProgressTexts(HWND progress)
             return;
 }
 
+// The options' list of the disc's languages dropped open, where the disc has several.
+void showLanguages(HWND options)
+{
+    HWND list = GetDlgItem(options, IDC_OPT_LANGUAGE);
+    if (!list)
+        return;
+    SendMessageTimeoutA(list, CB_SHOWDROPDOWN, TRUE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    screenshot("languages");
+    SendMessageTimeoutA(list, CB_SHOWDROPDOWN, FALSE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+}
+
 void install(HWND main)
 {
     click(main, IDC_INSTALL_PLAY);
     HWND options = waitFor(getText(Str::optionsCaption));
     screenshot("options");
+    showLanguages(options);
     click(options, IDC_OPT_CHANGE_DIRECTORY);
     HWND chooser = waitFor(getText(Str::chooserCaption));
     screenshot("chooser");

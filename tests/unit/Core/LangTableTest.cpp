@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,43 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"KeptLanguageNotInFile", kDisc, {0x0419, 0x0410, 1252}, 4}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
+struct OfferCase {
+    const char* name;
+    std::vector<TableLanguage> languages;
+    int shown;
+    uint16_t ansiCodePage;
+    std::vector<int> offered;
+};
+
+void PrintTo(const OfferCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LangOfferTest : public ::testing::TestWithParam<OfferCase> {};
+
+TEST_P(LangOfferTest, OffersTheTablesTheSystemCanShow)
+{
+    const OfferCase& c = GetParam();
+    std::vector<int> offered(c.languages.size() + 1, -7); // the slot past the tables stays untouched
+    int count = LangPick::offered(c.languages.data(), static_cast<int>(c.languages.size()), c.shown,
+                                  c.ansiCodePage, offered.data());
+    EXPECT_EQ(std::vector<int>(offered.begin(), offered.begin() + count), c.offered);
+    EXPECT_EQ(offered.back(), -7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LangOfferTest,
+    ::testing::Values(
+        OfferCase{"AllInTheCodePage", kDisc, 0, 1252, {0, 1, 2, 3, 4}},
+        // English shown on a Polish system: the 1252 tables would show wrong letters.
+        OfferCase{"PolishSystem", kDisc, 0, 1250, {0, 5}},
+        // The table shown is offered whatever its code page, so the list can select it.
+        OfferCase{"ShownInAnotherCodePage", kDisc, 5, 1252, {0, 1, 2, 3, 4, 5}},
+        OfferCase{"UnnamedTablesAreNeverOffered", {{0, 1252}, {0x0407, 1252}, {0, 1252}}, 0, 1252, {1}},
+        OfferCase{"OneTable", {{0x0407, 1252}}, 0, 1252, {0}}, OfferCase{"NoTable", {}, -1, 1252, {}}),
+    [](const ::testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
+
 class LangTableTest : public ::testing::Test {
   protected:
     void SetUp() override { MemTrack::enable(); }
@@ -176,6 +214,34 @@ TEST_F(LangTableTest, TablesPastTheLimitAreNotOffered)
     EXPECT_EQ(texts(), std::vector<std::string>{"t" + std::to_string(kMaxLanguages - 1)});
     readFrom(file, {0, static_cast<uint16_t>(0x0401 + kMaxLanguages), 1252});
     EXPECT_EQ(texts(), std::vector<std::string>{"t0"});
+}
+
+// A table read from a file can be switched to another language of that file; a language the
+// file lacks, a file that has gone, or a table read from memory leave the table as it was.
+TEST_F(LangTableTest, SwitchReadsAnotherLanguageOfTheSameFile)
+{
+    sandbox::TempDir dir;
+    std::string path = dir.file("install.iff");
+    sandbox::writeFile(
+        path, form("DATA", lang(lcid(0x0409, 1252), "English") + lang(lcid(0x0407, 1252), "Deutsch")));
+    readStringsFile(path.c_str());
+    EXPECT_TRUE(switchLanguage(0x0407));
+    EXPECT_EQ(texts(), std::vector<std::string>{"Deutsch"});
+    EXPECT_EQ(loadedTable(), 1);
+    EXPECT_EQ(languageCount(), 2);
+    EXPECT_FALSE(switchLanguage(0x040C));
+    EXPECT_FALSE(switchLanguage(0));
+    EXPECT_EQ(texts(), std::vector<std::string>{"Deutsch"});
+    EXPECT_TRUE(switchLanguage(0x0409));
+    EXPECT_EQ(texts(), std::vector<std::string>{"English"});
+
+    remove(path.c_str());
+    EXPECT_FALSE(switchLanguage(0x0407));
+    EXPECT_EQ(texts(), std::vector<std::string>{"English"});
+
+    readFrom(form("DATA", lang(lcid(0x0409, 1252), "memory") + lang(lcid(0x0407, 1252), "Speicher")));
+    EXPECT_FALSE(switchLanguage(0x0407));
+    EXPECT_EQ(texts(), std::vector<std::string>{"memory"});
 }
 
 TEST_F(LangTableTest, FreeForgetsTheLanguages)

@@ -250,6 +250,53 @@ TEST_F(GameInstallTest, ListsOfTheTextsLanguageAddTheirFiles)
     EXPECT_FALSE(sandbox::fileExists(programGroup()));
 }
 
+// The player picks German in the options dialog of an English run: the dialog speaks German
+// and counts the German list; the install copies that list's files and records the language;
+// the texts stay German. Cancel instead gives the texts back in the language they had.
+TEST_F(GameInstallTest, ThePlayersLanguageInTheOptionsIsInstalled)
+{
+    sandbox::writeLanguageTable(
+        dir.file("languages.iff"),
+        {{0x0409, 1252, {}},
+         {0x0407, 1252, {{Str::optionsCaption, "Installieren"}, {Str::bytesUnit, " Byte"}}}});
+    sandbox::FakeUiLanguage englishPlayer(0x0409, 1252);
+    readStringsFile(dir.file("languages.iff").c_str(), languageWish());
+    sandbox::writeFile(disc("install\\0407\\maximum.cfg"), "data\\de.dat data\n");
+    sandbox::writeFile(disc("data\\de.dat"), std::string(500, 'd'));
+    auto pickGerman = [](HWND d) {
+        HWND list = GetDlgItem(d, IDC_OPT_LANGUAGE);
+        ASSERT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 2);
+        SendMessageA(list, CB_SETCURSEL, 1, 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OPT_LANGUAGE, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(ui::windowText(d), "Installieren");
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_FULL_BYTES), "6,530 Byte"); // measured again with de.dat
+    };
+
+    std::string english = getText(Str::optionsCaption);
+    driver.expect(english, [&](HWND d) {
+        EXPECT_EQ(ui::itemText(d, IDC_OPT_FULL_BYTES), "6,030" + std::string(getText(Str::bytesUnit)));
+        pickGerman(d);
+        ui::press(d, IDCANCEL);
+    });
+    driver.expectBox(getText(Str::installCancelledCaption), getText(Str::installCancelledText), IDOK);
+    EXPECT_FALSE(Game::install());
+    EXPECT_EQ(loadedLanguage(), 0x0409); // Cancel: the texts as they were
+    EXPECT_EQ(getText(Str::optionsCaption), english);
+
+    std::string target = installDirectory;
+    driver.expect(english, [&](HWND d) {
+        pickGerman(d);
+        strcpy(installChoiceOf(d).chosenDirectory, target.c_str());
+        ui::press(d, IDC_OPT_INSTALL);
+    });
+    driver.expectBox(getText(Str::createDirectoryCaption), installDirectory, IDYES);
+    ASSERT_TRUE(Game::install());
+    EXPECT_EQ(sandbox::readFile(installDirectory + "data\\de.dat"), std::string(500, 'd'));
+    EXPECT_EQ(readNumber(kGameKey, "Language"), 0x0407u);
+    EXPECT_EQ(loadedLanguage(), 0x0407);
+}
+
 TEST_F(GameInstallTest, MinimumInstallWithoutDesktopIcon)
 {
     sandbox::writeFile(disc("data\\a.dat"),

@@ -328,15 +328,18 @@ const DialogCase kDialogs[] = {
                 {'O', IDC_OPENGL_SETUP, kNone},
                 {'Q', IDCANCEL, kNone}},
                IDC_INSTALL_PLAY},
-    // Tab reaches the size group at the checked size (Full); Enter installs.
+    // Tab reaches the size group at the checked size (Full); Enter installs. The build's table
+    // holds the disc's five languages, so the dialog has its list of languages.
     DialogCase{"InstallOptions",
                [] { return std::string(getText(Str::optionsCaption)); },
                openOptions,
-               {IDC_OPT_FULL, IDC_OPT_DESKTOP_ICON, IDC_OPT_INSTALL, IDC_OPT_CHANGE_DIRECTORY, IDCANCEL},
+               {IDC_OPT_FULL, IDC_OPT_DESKTOP_ICON, IDC_OPT_LANGUAGE, IDC_OPT_INSTALL,
+                IDC_OPT_CHANGE_DIRECTORY, IDCANCEL},
                {{'M', IDC_OPT_MINIMUM, kNone},
                 {'E', IDC_OPT_MEDIUM, kNone},
                 {'F', IDC_OPT_FULL, kNone},
                 {'T', IDC_OPT_DESKTOP_ICON, kNone},
+                {'L', kNone, IDC_OPT_LANGUAGE},
                 {'I', IDC_OPT_INSTALL, kNone},
                 {'D', IDC_OPT_CHANGE_DIRECTORY, kNone},
                 {'C', IDCANCEL, kNone}},

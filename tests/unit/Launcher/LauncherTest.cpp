@@ -8,6 +8,7 @@
 #include "Engine/RegGame.h"
 #include "Engine/Translate.h"
 #include "InstallRig.h"
+#include "LangTable.h"
 #include "PictureCheck.h"
 #include "Program.h"
 #include "Sandbox.h"
@@ -247,6 +248,44 @@ TEST_F(LauncherTest, RecordFlagNotLabelDecidesBetweenInstallAndPlay)
     });
     EXPECT_EQ(g_calls.install, 1); // not installed: the button installs
     EXPECT_EQ(g_calls.play, 0);
+}
+
+// The install options may switch the texts to another of the disc's languages: after an install
+// that ends with the game installed, the main dialog speaks the game's language; after one that
+// does not, the language it spoke before.
+TEST_F(LauncherTest, AfterAnInstallTheMainDialogSpeaksTheGamesLanguage)
+{
+    sandbox::writeLanguageTable(work_.file("install.iff"), {{0x0409, 1252, {}},
+                                                            {0x0407,
+                                                             1252,
+                                                             {{Str::mainCaption, "Ashkeld (Deutsch)"},
+                                                              {Str::mainPlayLabel, "&Spielen"},
+                                                              {Str::mainReadmeLabel, "&Liesmich"}}}});
+    readStringsFile(work_.file("install.iff").c_str());
+    sandbox::writeFile(installDir_.file("Ashkeld.exe"), "game");
+    std::string english = mainCaption();
+    g_calls.rendererFound = true;
+    for (bool installed : {false, true}) {
+        g_calls.installSucceeds = installed;
+        g_calls.onInstall = [this, installed] {
+            ASSERT_TRUE(switchLanguage(0x0407)); // the player's pick in the options
+            if (!installed)
+                return;
+            RegGame::setInstallDirectory(installDir_.path().c_str());
+            RegGame::setInstalled(1);
+            RegGame::setLanguage(0x0407);
+        };
+        ui::UiDriver driver;
+        runMain(driver, [installed, english](HWND dialog) {
+            click(dialog, IDC_INSTALL_PLAY);
+            EXPECT_EQ(ui::windowText(dialog), installed ? "Ashkeld (Deutsch)" : english);
+            EXPECT_EQ(ui::itemText(dialog, IDC_VIEW_README),
+                      installed ? "&Liesmich" : text(Str::mainReadmeLabel));
+            if (installed)
+                EXPECT_EQ(ui::itemText(dialog, IDC_INSTALL_PLAY), "&Spielen");
+        });
+        EXPECT_EQ(loadedLanguage(), installed ? 0x0407 : 0x0409);
+    }
 }
 
 TEST_F(LauncherTest, RecordWhoseGameIsMissingIsForgottenWithOneNotice)

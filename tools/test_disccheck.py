@@ -134,18 +134,16 @@ BROKEN = [
      ["install.iff: string 51 (mainInstallLabel: main dialog, first button while the game is not installed) "
       "is empty"]),
     ("missing string", lambda d: write(d, "install.iff", iffstrings.build_iff(shipped_strings()[:-1])),
-     ["install.iff: string 193 (linkInTheWayText: message when the chosen install folder holds a link where the "
-      "install would write, first line (the link's path follows on its own line, then installCancelledText)) "
-      "is missing"]),
+     ["install.iff: string 194 (optionsLanguageLabel: install options, label of the list of the disc's languages "
+      "(shown when the disc has several)) is missing"]),
     ("strings file not an IFF file", lambda d: write(d, "install.iff", b"RIFF\0\0\0\4WAVE"),
      ["install.iff: root != FORM"]),
     ("strings file without its text chunk",
      lambda d: write(d, "install.iff", iffstrings.form(b"DATA", [iffstrings.form(b"LANG", [])])),
      ["install.iff: seekChunk('TEXT') end of data region"]),
     ("translation missing a string", lambda d: write(d, "install.iff", two_languages(german_strings()[:-1])),
-     ["install.iff: table 2 (language 0407): string 193 (linkInTheWayText: message when the chosen install folder "
-      "holds a link where the install would write, first line (the link's path follows on its own line, then "
-      "installCancelledText)) is missing"]),
+     ["install.iff: table 2 (language 0407): string 194 (optionsLanguageLabel: install options, label of the list "
+      "of the disc's languages (shown when the disc has several)) is missing"]),
     ("translation with an empty string",
      lambda d: write(d, "install.iff", two_languages(german_strings()[:72] + [b""] + german_strings()[73:])),
      ["install.iff: table 2 (language 0407): string 72 (mainUninstallLabel: main dialog, Uninstall button) "

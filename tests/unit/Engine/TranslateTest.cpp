@@ -125,7 +125,7 @@ TEST_F(TranslateTest, MissingPartsAreFatal)
 TEST_F(TranslateTest, ShippedFileCarriesTheLaunchersTexts)
 {
     readStringsFile(ui::buildPath("install.iff").c_str());
-    EXPECT_EQ(stringCount(), 194); // the message of a link in the chosen folder ends them at 193
+    EXPECT_EQ(stringCount(), 195); // the label of the options' list of languages ends them at 194
     EXPECT_STREQ(getText(Str::mainCaption), "Talvorn: Ashkeld");
     EXPECT_STREQ(getText(Str::startMenuProgramsFolder), "Start Menu\\Programs");
     EXPECT_STREQ(getText(Str::defaultInstallDirectory), "C:\\Games\\Ashkeld OEM");

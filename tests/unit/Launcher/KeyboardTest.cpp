@@ -3,7 +3,8 @@
 // Alt with that key, Enter and Escape reach the dialog as the player expects. Keys are posted to
 // the focused control and taken through IsDialogMessage, as the dialog's own message loop does.
 // Also the layout at the screen's resolution: texts whole, controls apart (CTest runs these
-// again at 144 and 192 DPI).
+// again at 144 and 192 DPI). Each translation runs both again: the access keys are taken from the
+// texts the table holds, so each language's own keys are pressed.
 #include "Core/MemTrack.h"
 #include "Engine/RegGame.h"
 #include "Engine/Translate.h"
@@ -161,9 +162,10 @@ std::vector<int> readingOrder(HWND dialog, std::vector<int> ids)
     return ids;
 }
 
-// A key and what it must do: click the button `command`, or move the focus to control `focus`.
+// An access key, as the text of control `owner` marks it in the table's language, and what it
+// must do: click the button `command`, or move the focus to control `focus`.
 struct KeyCase {
-    char letter;
+    int owner;
     int command;
     int focus;
 };
@@ -242,15 +244,17 @@ TEST_P(KeyboardTest, EveryButtonHasAnAccessKeyOfItsOwnAndAltReachesIt)
 
         startRecording(dialog);
         for (const KeyCase& key : GetParam().accessKeys) {
+            char letter = accessKey(textOf(GetDlgItem(dialog, key.owner)));
+            ASSERT_NE(letter, 0) << "no access key on " << key.owner;
             focusOn(dialog, GetParam().tabOrder.back());
             g_commands.clear();
-            pressKey(dialog, static_cast<UINT>(key.letter), true);
+            pressKey(dialog, static_cast<UINT>(letter), true);
             if (key.command != kNone) {
-                EXPECT_EQ(g_commands, std::vector<int>{key.command}) << "Alt+" << key.letter;
+                EXPECT_EQ(g_commands, std::vector<int>{key.command}) << "Alt+" << letter;
             }
             if (key.focus != kNone) {
-                EXPECT_TRUE(hasFocus(dialog, key.focus)) << "Alt+" << key.letter;
-                EXPECT_TRUE(g_commands.empty()) << "Alt+" << key.letter;
+                EXPECT_TRUE(hasFocus(dialog, key.focus)) << "Alt+" << letter;
+                EXPECT_TRUE(g_commands.empty()) << "Alt+" << letter;
             }
         }
         stopRecording(dialog);
@@ -320,13 +324,13 @@ const DialogCase kDialogs[] = {
                openMain,
                {IDC_INSTALL_PLAY, IDC_UNINSTALL, IDC_VIEW_README, IDC_CALIBRATE_JOYSTICK,
                 IDC_SELECT_VIDEO_CARD, IDC_OPENGL_SETUP, IDCANCEL},
-               {{'I', IDC_INSTALL_PLAY, kNone},
-                {'U', IDC_UNINSTALL, kNone},
-                {'R', IDC_VIEW_README, kNone},
-                {'J', IDC_CALIBRATE_JOYSTICK, kNone},
-                {'V', IDC_SELECT_VIDEO_CARD, kNone},
-                {'O', IDC_OPENGL_SETUP, kNone},
-                {'Q', IDCANCEL, kNone}},
+               {{IDC_INSTALL_PLAY, IDC_INSTALL_PLAY, kNone},
+                {IDC_UNINSTALL, IDC_UNINSTALL, kNone},
+                {IDC_VIEW_README, IDC_VIEW_README, kNone},
+                {IDC_CALIBRATE_JOYSTICK, IDC_CALIBRATE_JOYSTICK, kNone},
+                {IDC_SELECT_VIDEO_CARD, IDC_SELECT_VIDEO_CARD, kNone},
+                {IDC_OPENGL_SETUP, IDC_OPENGL_SETUP, kNone},
+                {IDCANCEL, IDCANCEL, kNone}},
                IDC_INSTALL_PLAY},
     // Tab reaches the size group at the checked size (Full); Enter installs. The build's table
     // holds the disc's five languages, so the dialog has its list of languages.
@@ -335,36 +339,38 @@ const DialogCase kDialogs[] = {
                openOptions,
                {IDC_OPT_FULL, IDC_OPT_DESKTOP_ICON, IDC_OPT_LANGUAGE, IDC_OPT_INSTALL,
                 IDC_OPT_CHANGE_DIRECTORY, IDCANCEL},
-               {{'M', IDC_OPT_MINIMUM, kNone},
-                {'E', IDC_OPT_MEDIUM, kNone},
-                {'F', IDC_OPT_FULL, kNone},
-                {'T', IDC_OPT_DESKTOP_ICON, kNone},
-                {'L', kNone, IDC_OPT_LANGUAGE},
-                {'I', IDC_OPT_INSTALL, kNone},
-                {'D', IDC_OPT_CHANGE_DIRECTORY, kNone},
-                {'C', IDCANCEL, kNone}},
+               {{IDC_OPT_MINIMUM, IDC_OPT_MINIMUM, kNone},
+                {IDC_OPT_MEDIUM, IDC_OPT_MEDIUM, kNone},
+                {IDC_OPT_FULL, IDC_OPT_FULL, kNone},
+                {IDC_OPT_DESKTOP_ICON, IDC_OPT_DESKTOP_ICON, kNone},
+                {IDC_OPT_LANGUAGE_LABEL, kNone, IDC_OPT_LANGUAGE},
+                {IDC_OPT_INSTALL, IDC_OPT_INSTALL, kNone},
+                {IDC_OPT_CHANGE_DIRECTORY, IDC_OPT_CHANGE_DIRECTORY, kNone},
+                {IDCANCEL, IDCANCEL, kNone}},
                IDC_OPT_INSTALL},
     DialogCase{"Chooser",
                [] { return std::string(getText(Str::chooserCaption)); },
                openChooser,
                {IDC_PATH_EDIT, IDC_PATH_LIST, IDOK, IDCANCEL},
-               {{'D', kNone, IDC_PATH_EDIT},
-                {'F', kNone, IDC_PATH_LIST},
-                {'O', IDOK, kNone},
-                {'C', IDCANCEL, kNone}},
+               {{IDC_PATH_EDIT_LABEL, kNone, IDC_PATH_EDIT},
+                {IDC_PATH_LIST_LABEL, kNone, IDC_PATH_LIST},
+                {IDOK, IDOK, kNone},
+                {IDCANCEL, IDCANCEL, kNone}},
                IDOK},
     DialogCase{"VideoCard",
                [] { return std::string(getText(Str::videoCardCaption)); },
                openVideoCards,
                {IDC_VIDEO_CARD_LIST, IDOK, IDCANCEL},
-               {{'S', kNone, IDC_VIDEO_CARD_LIST}, {'O', IDOK, kNone}, {'C', IDCANCEL, kNone}},
+               {{IDC_VIDEO_CARD_LABEL, kNone, IDC_VIDEO_CARD_LIST},
+                {IDOK, IDOK, kNone},
+                {IDCANCEL, IDCANCEL, kNone}},
                IDOK},
     // The prompt's buttons are pictures; their texts still carry the keys.
     DialogCase{"InsertDisc",
                [] { return std::string("KT: Ashkeld CD-ROM #1"); },
                openInsertDisc,
                {IDOK, IDCANCEL},
-               {{'O', IDOK, kNone}, {'C', IDCANCEL, kNone}},
+               {{IDOK, IDOK, kNone}, {IDCANCEL, IDCANCEL, kNone}},
                IDOK},
 };
 
@@ -416,10 +422,11 @@ TEST_F(ProgressKeyboardTest, EscapeDoesNothingAndCancelByKeyAsksFirst)
     }
     EXPECT_TRUE(driver.seen().empty());
 
-    // Alt+C, and Enter on the focused button, are Cancel: the question comes first.
-    EXPECT_EQ(accessKey(textOf(GetDlgItem(dialog_, IDC_PB_CANCEL))), 'C');
+    // Alt with Cancel's key, and Enter on the focused button, are Cancel: the question comes first.
+    char cancelKey = accessKey(textOf(GetDlgItem(dialog_, IDC_PB_CANCEL)));
+    ASSERT_NE(cancelKey, 0);
     driver.expectBox(getText(Str::gameName), getText(Str::cancelQuestion), IDNO);
-    pressKey(dialog_, 'C', true);
+    pressKey(dialog_, static_cast<UINT>(cancelKey), true);
     EXPECT_TRUE(driver.allMet());
     driver.expectBox(getText(Str::gameName), getText(Str::cancelQuestion), IDNO);
     focusOn(dialog_, IDC_PB_CANCEL);

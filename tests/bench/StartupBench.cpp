@@ -99,6 +99,24 @@ void closeAndAwait(const PROCESS_INFORMATION& process, HWND window, const char* 
     WaitForSingleObject(process.hProcess, INFINITE);
 }
 
+// True when the window is the one the program should show first; else says why the start does
+// not count.
+bool startCounts(const Program& program, const PROCESS_INFORMATION& process, HWND window)
+{
+    if (window && (!program.launcher || isFreshMainDialog(window)))
+        return true;
+    DWORD exitCode = STILL_ACTIVE;
+    if (window)
+        printf("startup: %s showed \"%s\" before its main dialog\n", program.label, caption(window).c_str());
+    else if (GetExitCodeProcess(process.hProcess, &exitCode) && exitCode != STILL_ACTIVE)
+        printf(
+            "startup: %s ended with exit code %lu before it showed a window (another copy of it running?)\n",
+            program.label, exitCode);
+    else
+        printf("startup: %s showed no window within %lu ms\n", program.label, kWindowTimeoutMs);
+    return false;
+}
+
 // One start of the program; false, with the reason printed, when it showed no fitting window.
 bool timeStart(Program& program, bool keep)
 {
@@ -116,11 +134,7 @@ bool timeStart(Program& program, bool keep)
     KernelHandle threadHandle(process.hThread);
     HWND window = waitForWindow(process);
     double ms = (now() - begin) * 1000;
-    bool fitting = window && (!program.launcher || isFreshMainDialog(window));
-    if (!window)
-        printf("startup: %s showed no window within %lu ms\n", program.label, kWindowTimeoutMs);
-    else if (!fitting)
-        printf("startup: %s showed \"%s\" before its main dialog\n", program.label, caption(window).c_str());
+    bool fitting = startCounts(program, process, window);
     closeAndAwait(process, window, program.label);
     if (fitting && keep)
         program.times.push_back(ms);

@@ -1,13 +1,15 @@
 #!/bin/bash
 # Builds and runs the benchmarks under Wine in the test prefix and prints their figures:
-#   bench.sh [memtrack|install_list|uninstall]...     (all when none is named)
+#   bench.sh [memtrack|install_list|uninstall|startup]...     (all when none is named)
+# startup_bench's target also builds what it starts: Launcher.exe, the disc folder, the trivial
+# dialog program and the English-only launcher folder.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 names=("$@")
-((${#names[@]})) || names=(memtrack install_list uninstall)
+((${#names[@]})) || names=(memtrack install_list uninstall startup)
 targets=()
 for name in "${names[@]}"; do
-    [[ $name == memtrack || $name == install_list || $name == uninstall ]] || { echo "bench: no benchmark $name" >&2; exit 2; }
+    [[ $name == memtrack || $name == install_list || $name == uninstall || $name == startup ]] || { echo "bench: no benchmark $name" >&2; exit 2; }
     targets+=("${name}_bench")
 done
 bash "$ROOT/scripts/setup.sh" "${targets[@]}"

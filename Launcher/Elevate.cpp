@@ -3,6 +3,7 @@
 #include "Core/StrTable.h"
 #include "Win/AppInst.h"
 #include "Win/Handles.h"
+#include "Win/LateCalls.h"
 #include "Win/MsgBox.h"
 #include "Win/ProcImage.h"
 #include "Win/UiThread.h"
@@ -13,7 +14,7 @@ constexpr const char* kTestVariable = "ASHKELD_TEST_NOT_ELEVATED";
 constexpr DWORD kQueryLimitedInformation = 0x1000; // PROCESS_QUERY_LIMITED_INFORMATION, Vista on
 
 int g_forcedAnswer = -1;
-Elevation::ShellExecuteFunction g_shellExecute = ShellExecuteExA;
+Elevation::ShellExecuteFunction g_shellExecute = LateCalls::shellExecuteEx;
 
 // Windows XP knows no elevation class and fails the query: there every process of an
 // administrator has the rights it needs.
@@ -132,7 +133,7 @@ bool runsThisProgram(DWORD processId)
 
 void setShellExecuteFunction(ShellExecuteFunction function)
 {
-    g_shellExecute = function ? function : ShellExecuteExA;
+    g_shellExecute = function ? function : LateCalls::shellExecuteEx;
 }
 
 } // namespace Elevation

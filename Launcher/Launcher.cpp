@@ -12,6 +12,7 @@
 #include "Win/AppInst.h"
 #include "Win/Handles.h"
 #include "Win/HwndStck.h"
+#include "Win/LateCalls.h"
 #include "Win/Misc.h"
 #include "Win/MsgBox.h"
 #include "Win/SysDirs.h"
@@ -69,7 +70,8 @@ MainDialog* mainDialogOf(HWND dialog)
 
 INT_PTR shellOpen(HWND owner, const char* file)
 {
-    return reinterpret_cast<INT_PTR>(ShellExecuteA(owner, "open", file, nullptr, nullptr, SW_SHOWNORMAL));
+    return reinterpret_cast<INT_PTR>(
+        LateCalls::shellExecute(owner, "open", file, nullptr, nullptr, SW_SHOWNORMAL));
 }
 
 const Launcher::Services kDefaultServices = {

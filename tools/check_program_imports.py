@@ -3,6 +3,9 @@
 
 Usage: check_program_imports.py OBJDUMP PROGRAM...
 
+Also that they do not import the libraries they load when first needed (LATE_LIBRARIES, through
+Common/Win/LateCalls): start-up would wait for them again.
+
 Windows looks for the libraries a program imports before its first instruction runs, so the
 program's own folder is searched before anything the program can restrict. A library named in the
 system's list of known DLLs always comes from the system folder; the common controls come from the
@@ -25,6 +28,9 @@ KNOWN_DLLS = {
 }
 # Bound by the manifest to the system's side-by-side assembly, version 6.
 MANIFEST_BOUND = {"comctl32.dll"}
+# Large libraries the programs use only for shortcuts, shell folders and opening documents; they
+# load them when first called, so the loader does not load them before start-up.
+LATE_LIBRARIES = {"shell32.dll", "ole32.dll"}
 
 
 def imports(objdump: str, program: str):
@@ -34,8 +40,10 @@ def imports(objdump: str, program: str):
 
 def faults(program: str, names):
     allowed = KNOWN_DLLS | MANIFEST_BOUND
-    return [f"{program}: imports {name}, which could be planted beside it"
-            for name in names if name.lower() not in allowed]
+    found = [f"{program}: imports {name}, which could be planted beside it"
+             for name in names if name.lower() not in allowed]
+    return found + [f"{program}: imports {name}, which start-up would wait for; call it through LateCalls"
+                    for name in names if name.lower() in LATE_LIBRARIES]
 
 
 def main(arguments):

@@ -11,9 +11,15 @@ import check_program_imports as check  # noqa: E402
 
 class ImportsTest(unittest.TestCase):
     def test_todays_imports_pass_in_any_letter_case(self):
-        names = ["ADVAPI32.dll", "COMCTL32.dll", "GDI32.dll", "KERNEL32.dll", "SHELL32.dll", "USER32.dll",
-                 "msvcrt.dll", "ole32.dll"]
+        names = ["ADVAPI32.dll", "COMCTL32.dll", "GDI32.dll", "KERNEL32.dll", "USER32.dll", "msvcrt.dll"]
         self.assertEqual(check.faults("Launcher.exe", names), [])
+
+    def test_a_library_loaded_when_needed_must_not_be_imported(self):
+        for name in ["SHELL32.dll", "ole32.dll"]:
+            with self.subTest(name=name):
+                self.assertEqual(check.faults("Launcher.exe", ["KERNEL32.dll", name]),
+                                 [f"Launcher.exe: imports {name}, which start-up would wait for; "
+                                  "call it through LateCalls"])
 
     def test_a_library_searched_beside_the_program_is_a_fault(self):
         # version.dll and the compiler's run-time are looked for in the program's folder first

@@ -4,6 +4,7 @@
 #include "Engine/InstLog.h"
 #include "Win/AdminAcl.h"
 #include "Win/Handles.h"
+#include "Win/LateCalls.h"
 #include "Win/Unlink.h"
 
 #include <windows.h>
@@ -18,11 +19,11 @@ namespace {
 // The component library for this thread, for as long as one operation needs it.
 class ComLibrary {
   public:
-    ComLibrary() : result_(CoInitialize(nullptr)) {}
+    ComLibrary() : result_(LateCalls::coInitialize()) {}
     ~ComLibrary()
     {
         if (SUCCEEDED(result_))
-            CoUninitialize();
+            LateCalls::coUninitialize();
     }
     ComLibrary(const ComLibrary&) = delete;
     ComLibrary& operator=(const ComLibrary&) = delete;
@@ -293,8 +294,8 @@ bool createShortcut(const char* target, const char* linkPath, const char* descri
     ComRef<IPersistFile> file;
     {
         ComRef<IShellLinkA> link;
-        if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                    link.out())))
+        if (FAILED(LateCalls::coCreateInstance(CLSID_ShellLink, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                               link.out())))
             return false;
         link->SetPath(target);
         link->SetDescription(description);

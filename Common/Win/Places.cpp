@@ -2,6 +2,7 @@
 
 #include "Core/MemTrack.h"
 #include "Core/StrTable.h"
+#include "Win/LateCalls.h"
 #include "Win/SysDirs.h"
 
 #include <shlobj.h>
@@ -14,7 +15,7 @@ namespace {
 bool shellFolder(int csidl, char* path, size_t capacity)
 {
     char folder[MAX_PATH];
-    if (SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
+    if (LateCalls::getFolderPath(csidl, folder) != S_OK)
         return false;
     return snprintf(path, capacity, "%s\\", folder) < static_cast<int>(capacity);
 }

@@ -1,4 +1,5 @@
-// Start-up of Launcher.exe against a trivial dialog program (tests/probes/TrivialDialog.cpp).
+// Start-up of Launcher.exe against a trivial dialog program (tests/probes/TrivialDialog.cpp), bare
+// and with the visual styles our programs' manifests ask for (common controls 6).
 //
 // Each round starts every program once, the order turning by one program each round, and times
 // it from just before CreateProcess until a visible, enabled top-level window of that process
@@ -8,8 +9,8 @@
 // both find their install.iff in their working directory, as from a disc, and meet a machine
 // where the game was never installed, so their first window must be the main dialog offering
 // Install. The first rounds warm the file cache and the Wine server and are dropped. Prints the
-// median and the 10th and 90th percentiles of each program, and the ratio of each launcher's
-// median to the trivial dialog's. Run it through scripts/bench.sh startup.
+// median and the 10th and 90th percentiles of each program, and the ratio of the launchers' medians
+// to each trivial dialog's. Run it through scripts/bench.sh startup.
 //   startup_bench [ROUNDS [WARM-UP ROUNDS]]     (40 rounds, the first 3 of them dropped, by default)
 #include "BenchClock.h"
 #include "Engine/RegGame.h"
@@ -156,15 +157,22 @@ double median(std::vector<double> values)
     return percentile(values, 0.5);
 }
 
-void printProgram(const Program& program, const Program& trivial)
+void printProgram(const Program& program)
 {
     std::vector<double> sorted = program.times;
     std::sort(sorted.begin(), sorted.end());
-    printf("startup: %s median %.1f ms (10th percentile %.1f ms, 90th %.1f ms)", program.label,
+    printf("startup: %s median %.1f ms (10th percentile %.1f ms, 90th %.1f ms)\n", program.label,
            percentile(sorted, 0.5), percentile(sorted, 0.1), percentile(sorted, 0.9));
-    if (&program != &trivial)
-        printf(", ratio %.2f to the trivial dialog", percentile(sorted, 0.5) / median(trivial.times));
-    printf("\n");
+}
+
+// The slower launcher's median against a trivial dialog's, and whether it keeps the target.
+void printRatio(const Program& fiveTables, const Program& english, const Program& trivial)
+{
+    double worst = std::max(median(fiveTables.times), median(english.times)) / median(trivial.times);
+    printf("startup: launcher against the %s: ratio %.2f (five tables %.2f, English table %.2f), within "
+           "%.1fx: %s\n",
+           trivial.label, worst, median(fiveTables.times) / median(trivial.times),
+           median(english.times) / median(trivial.times), kTargetRatio, worst <= kTargetRatio ? "yes" : "no");
 }
 
 // A machine where the game was never installed: no record for the launcher to read.
@@ -185,6 +193,11 @@ int main(int argc, char** argv)
     forgetRecord();
     std::vector<Program> programs = {
         {"trivial dialog", ui::buildPath("tests/trivial_dialog.exe"), ui::buildPath("tests"), false, {}},
+        {"trivial dialog with visual styles",
+         ui::buildPath("tests/trivial_styled_dialog.exe"),
+         ui::buildPath("tests"),
+         false,
+         {}},
         {"launcher five tables", ui::buildPath("disc/Launcher.exe"), ui::buildPath("disc"), true, {}},
         {"launcher English table",
          ui::buildPath("startup-english/Launcher.exe"),
@@ -199,11 +212,9 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < programs.size(); ++i)
             if (!timeStart(programs[(i + round) % programs.size()], round >= warmUp))
                 return 1;
-    const Program& trivial = programs[0];
     for (const Program& program : programs)
-        printProgram(program, trivial);
-    double worst = std::max(median(programs[1].times), median(programs[2].times)) / median(trivial.times);
-    printf("startup: target launcher within %.1fx the trivial dialog: %s (worst ratio %.2f)\n", kTargetRatio,
-           worst <= kTargetRatio ? "met" : "not met", worst);
+        printProgram(program);
+    printRatio(programs[2], programs[3], programs[0]);
+    printRatio(programs[2], programs[3], programs[1]);
     return 0;
 }

@@ -226,6 +226,59 @@ TEST_F(RightsProgramTest, ElevatedCopyProbesTheDiscsRendererNotOnePlantedInTheCh
     RegGame::releaseRecord();
 }
 
+// The player picks German in the install options, on either road: the launcher with the rights
+// installs in its own process; one without them through its elevated copy, where the options
+// then show. The game is installed with the German files and records German, and the launcher
+// speaks German afterwards.
+TEST_F(RightsProgramTest, TheLanguagePickedInTheOptionsIsInstalledAndSpokenAfterwards)
+{
+    std::string disc = sandbox::cdRoot(0);
+    writeLists(disc, "game\\gl_5.dll \"\"\r\n");
+    placeRenderer(disc + "game\\gl_5.dll", "description=Disc Five\npriority=3\n");
+    sandbox::writeFile(disc + "install\\0407\\maximum.cfg", "Liesmich.txt \"\"\r\n");
+    sandbox::writeFile(disc + "Liesmich.txt", "Hallo");
+    ASSERT_TRUE(switchLanguage(0x0407)); // the German texts, as the launcher will show them
+    const std::string germanOptions = getText(Str::optionsCaption);
+    const std::string germanPlay = getText(Str::mainPlayLabel);
+    ASSERT_TRUE(switchLanguage(0x0409));
+    for (bool elevated : {true, false}) {
+        SCOPED_TRACE(elevated ? "with the rights" : "through the elevated copy");
+        std::string folder = work_.file(elevated ? "Elevated\\" : "Copy\\");
+        CreateDirectoryA(folder.c_str(), nullptr); // an existing folder: nothing more is asked
+        RegGame::resetToDefaults();
+        RegGame::setInstallDirectory(folder.c_str()); // proposed by the options dialog
+        ASSERT_TRUE(RegGame::save());
+        SetEnvironmentVariableA(kNotElevatedVariable, elevated ? nullptr : "1");
+
+        std::string label;
+        ui::ProgramRun run;
+        run.expect(getText(Str::mainCaption), [&](HWND main) {
+            ui::press(main, IDC_INSTALL_PLAY);
+            HWND options = waitForWindow(getText(Str::optionsCaption));
+            ASSERT_NE(options, nullptr);
+            HWND list = GetDlgItem(options, IDC_OPT_LANGUAGE);
+            ASSERT_NE(list, nullptr);
+            SendMessageA(list, CB_SETCURSEL, 1, 0); // Deutsch, after English
+            SendMessageA(options, WM_COMMAND, MAKEWPARAM(IDC_OPT_LANGUAGE, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(list));
+            EXPECT_EQ(ui::windowText(options), germanOptions);
+            ui::press(options, IDC_OPT_INSTALL);
+            EXPECT_TRUE(waitUntil(
+                [&] { return IsWindowEnabled(main) && ui::itemText(main, IDC_INSTALL_PLAY) == germanPlay; },
+                60000));
+            label = ui::itemText(main, IDC_INSTALL_PLAY);
+            ui::press(main, IDCANCEL);
+        });
+        ui::ProgramResult result = run.run(ui::buildPath("Launcher.exe"), "", "", 90000);
+        EXPECT_EQ(result.exitCode, 0u);
+        EXPECT_EQ(label, germanPlay);
+        EXPECT_EQ(sandbox::recordNumber("Language"), 0x0407u);
+        EXPECT_EQ(sandbox::readFile(folder + "Liesmich.txt"), "Hallo");
+        RegGame::deleteRecord(); // the next round installs afresh
+        RegGame::releaseRecord();
+    }
+}
+
 // A copy started by any program of the player's: the drive it is told, a fixed one filled with
 // install lists and a DirectX setup, is not read, nor the install.iff of the folder it starts in;
 // with no disc in a CD-ROM drive it asks for one, installs nothing and starts nothing.

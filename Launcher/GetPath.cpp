@@ -1,6 +1,7 @@
 #include "GetPath.h"
 
 #include "Core/StrTable.h"
+#include "Ui/DlgTexts.h"
 #include "Win/HwndStck.h"
 #include "Win/MsgBox.h"
 #include "Win/PathName.h"
@@ -12,6 +13,13 @@
 #include <direct.h>
 
 namespace {
+
+constexpr ControlText kTexts[] = {
+    {IDC_PATH_EDIT_LABEL, Str::chooserDirectoryLabel},
+    {IDC_PATH_LIST_LABEL, Str::chooserFoldersLabel},
+    {IDOK, Str::chooserOkLabel},
+    {IDCANCEL, Str::chooserCancelLabel},
+};
 
 constexpr UINT kListDrivesAndFolders = DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY;
 
@@ -184,11 +192,7 @@ void onInitDialog(HWND dialog, ChooserState& s)
     s.dialog = dialog;
     HwndStack::push(dialog);
     centerWindow(dialog);
-    SetWindowTextA(dialog, getText(Str::chooserCaption));
-    SetDlgItemTextA(dialog, IDC_PATH_EDIT_LABEL, getText(Str::chooserDirectoryLabel));
-    SetDlgItemTextA(dialog, IDC_PATH_LIST_LABEL, getText(Str::chooserFoldersLabel));
-    SetDlgItemTextA(dialog, IDOK, getText(Str::chooserOkLabel));
-    SetDlgItemTextA(dialog, IDCANCEL, getText(Str::chooserCancelLabel));
+    showDialogTexts(dialog, Str::chooserCaption, kTexts);
     listDirectory(s, nullptr);
 }
 

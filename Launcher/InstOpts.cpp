@@ -5,6 +5,7 @@
 #include "Engine/RegGame.h"
 #include "GetPath.h"
 #include "LangRow.h"
+#include "Ui/DlgTexts.h"
 #include "Win/AppInst.h"
 #include "Win/FreeSpace.h"
 #include "Win/MsgBox.h"
@@ -24,12 +25,7 @@ constexpr int kSizeTexts[kInstallSizeCount] = {IDC_OPT_MINIMUM_BYTES, IDC_OPT_ME
 constexpr int kSizeDescriptions[kInstallSizeCount] = {
     Str::optionsMinimumDescription, Str::optionsMediumDescription, Str::optionsFullDescription};
 
-struct TextOfControl {
-    int control;
-    int string;
-};
-
-constexpr TextOfControl kTexts[] = {
+constexpr ControlText kTexts[] = {
     {IDC_OPT_MINIMUM, Str::optionsMinimumLabel},
     {IDC_OPT_MEDIUM, Str::optionsMediumLabel},
     {IDC_OPT_FULL, Str::optionsFullLabel},
@@ -81,9 +77,7 @@ void refresh(HWND dialog)
 void showTexts(HWND dialog)
 {
     InstallChoice& game = installChoiceOf(dialog);
-    SetWindowTextA(dialog, getText(Str::optionsCaption));
-    for (const TextOfControl& t : kTexts)
-        SetDlgItemTextA(dialog, t.control, getText(t.string));
+    showDialogTexts(dialog, Str::optionsCaption, kTexts);
     for (int i = 0; i < kInstallSizeCount; ++i)
         setBytes(dialog, kSizeTexts[i], game.installSizes[i], getText(Str::bytesUnit));
     SetDlgItemTextA(dialog, IDC_OPT_DESCRIPTION, getText(kSizeDescriptions[selectedSize(dialog)]));

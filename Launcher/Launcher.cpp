@@ -7,6 +7,7 @@
 #include "Elevate.h"
 #include "Engine/RegGame.h"
 #include "Game.h"
+#include "Ui/DlgTexts.h"
 #include "Ui/Picture.h"
 #include "Video.h"
 #include "Win/AppInst.h"
@@ -40,11 +41,7 @@ constexpr int kDirectXRestartExitCode = 1;
 // place in every font and resolution.
 constexpr RECT kPictureFrame = {6, 7, 6 + 144, 7 + 158};
 
-struct Label {
-    int control;
-    int string;
-};
-const Label kLabels[] = {
+const ControlText kLabels[] = {
     {IDC_INSTALL_PLAY, Str::mainInitialInstallLabel},
     {IDC_UNINSTALL, Str::mainUninstallLabel},
     {IDC_VIEW_README, Str::mainReadmeLabel},
@@ -140,9 +137,7 @@ void onCommand(MainDialog& main, int id)
 
 void setLabels(HWND dialog)
 {
-    SetWindowTextA(dialog, getText(Str::mainCaption));
-    for (const Label& label : kLabels)
-        SetDlgItemTextA(dialog, label.control, getText(label.string));
+    showDialogTexts(dialog, Str::mainCaption, kLabels);
 }
 
 void loadBackground(MainDialog& main)

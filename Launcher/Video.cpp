@@ -6,6 +6,7 @@
 #include "Core/StrTable.h"
 #include "Elevate.h"
 #include "Engine/RegGame.h"
+#include "Ui/DlgTexts.h"
 #include "Win/AppInst.h"
 #include "Win/HwndStck.h"
 #include "Win/MsgBox.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-struct Label {
-    int control;
-    int string;
-};
-const Label kLabels[] = {
+const ControlText kLabels[] = {
     {IDC_VIDEO_CARD_LABEL, Str::videoCardListLabel},
     {IDOK, Str::videoCardOkLabel},
     {IDCANCEL, Str::videoCardCancelLabel},
@@ -80,9 +77,7 @@ void onInitDialog(HWND dialog, VideoCardChoice& choice)
     choice.window = dialog;
     centerWindow(dialog);
     HwndStack::push(dialog);
-    SetWindowTextA(dialog, getText(Str::videoCardCaption));
-    for (const Label& label : kLabels)
-        SetDlgItemTextA(dialog, label.control, getText(label.string));
+    showDialogTexts(dialog, Str::videoCardCaption, kLabels);
     fillCardBox(GetDlgItem(dialog, IDC_VIDEO_CARD_LIST), choice.renderers);
 }
 

@@ -3,7 +3,10 @@
 // for the next program that shows a window: with one short test program after another, that
 // start was most of the run. This holder stays on the desktop until it is released.
 //   desktophold.exe           hold the desktop (returns at once when another holder has it)
+//   desktophold.exe ready     wait until a holder has the desktop (exit code 1: none within 60 s)
 //   desktophold.exe release   end the holder
+// A test program that shows a window before the holder has the desktop would start the desktop
+// itself, and the desktop would keep that program's output open after it ended.
 #include "Win/Handles.h"
 
 #include <windows.h>
@@ -13,6 +16,8 @@
 namespace {
 
 const char kReleaseEvent[] = "Ashkeld test desktop hold";
+const char kHeldEvent[] = "Ashkeld test desktop held";
+const DWORD kLongestReadyWaitMs = 60 * 1000;
 const DWORD kLongestHoldMs = 3 * 60 * 60 * 1000; // a run left behind ends by itself
 
 } // namespace
@@ -25,10 +30,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
             SetEvent(release.get());
         return 0;
     }
+    // Made by whichever of the holder and the waiter comes first; set once the desktop is there.
+    KernelHandle held(CreateEventA(nullptr, TRUE, FALSE, kHeldEvent));
+    if (strcmp(commandLine, "ready") == 0)
+        return held.valid() && WaitForSingleObject(held.get(), kLongestReadyWaitMs) == WAIT_OBJECT_0 ? 0 : 1;
     KernelHandle release(CreateEventA(nullptr, TRUE, FALSE, kReleaseEvent));
     if (!release.valid() || GetLastError() == ERROR_ALREADY_EXISTS)
         return 0;
     GetDesktopWindow(); // starts the desktop when it is not there yet
+    SetEvent(held.get());
     WaitForSingleObject(release.get(), kLongestHoldMs);
     return 0;
 }

@@ -10,7 +10,8 @@
 #       suite ran in this CTest run (ASHKELD_TEST_RUN and ASHKELD_TEST_RESULTS, set by CTest)
 #       reports its result from there; any other case runs on its own
 #   run-gtest.sh hold|release DESKTOPHOLD
-#       keeps the prefix's desktop open for the run, or lets it go
+#       keeps the prefix's desktop open for the run (returning once the holder has it), or lets
+#       it go
 set -uo pipefail
 
 case_limit=${ASHKELD_CASE_LIMIT:-120} # seconds one case of a suite may take, as CTest allows a lone case
@@ -119,6 +120,7 @@ suite)
     ;;
 hold)
     wine "$2" </dev/null >/dev/null 2>&1 &
+    wine "$2" ready </dev/null >/dev/null 2>&1
     ;;
 release)
     wine "$2" release </dev/null

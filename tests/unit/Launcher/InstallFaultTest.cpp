@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,14 +46,15 @@ std::string discFolder()
     return prefix ? ui::winePath(std::string(prefix) + "/drives/cd-m") : "";
 }
 
-// Takes the disc out (moves the drive's folder away) as soon as the given copy has begun; the
-// files already open complete, the next one is gone.
+// Takes the disc out (moves the drive's folder away) once each given copy has made its target,
+// which it does after opening its source: the files already open complete, the next one is gone.
 class DiscPuller {
   public:
-    DiscPuller(const std::string& firstCopy, const std::string& folder)
-        : folder_(folder), thread_([this, firstCopy] {
-              while (!stop_ && GetFileAttributesA(firstCopy.c_str()) == INVALID_FILE_ATTRIBUTES)
-                  Sleep(1);
+    DiscPuller(std::vector<std::string> copies, const std::string& folder)
+        : folder_(folder), thread_([this, copies] {
+              for (const std::string& copy : copies)
+                  while (!stop_ && GetFileAttributesA(copy.c_str()) == INVALID_FILE_ATTRIBUTES)
+                      Sleep(1);
               pulled_ = !stop_ && MoveFileA(folder_.c_str(), (folder_ + ".out").c_str());
           })
     {
@@ -86,8 +88,8 @@ TEST_F(InstallFaultTest, DiscPulledWhileCopying)
                      IDOK); // the group's list too
     expectIncomplete();
     {
-        // b.dat is opened beside the large a.dat, before b.dat's copy is made
-        DiscPuller puller(target + "data\\b.dat", folder);
+        // b.dat is opened beside the large a.dat, whichever of the two copies opens first
+        DiscPuller puller({target + "data\\a.dat", target + "data\\b.dat"}, folder);
         EXPECT_FALSE(Game::install());
         EXPECT_TRUE(puller.pulled());
     }

@@ -6,6 +6,8 @@
 #include "Core/Iff.h"
 #include "Core/MemTrack.h"
 
+#include <utility>
+
 namespace {
 
 constexpr uint32_t kData = iffTag("DATA");
@@ -63,21 +65,23 @@ TableLanguage readLanguage(Iff& reader)
     return language;
 }
 
-// Reads the languages of the FORMs "LANG" in the entered FORM "DATA", then stands at its start
-// again. A FORM "DATA" without one is refused as it always was.
-void readLanguages(Iff& reader)
+// Reads the languages of the FORMs "LANG" in the entered FORM "DATA" into languages (room for
+// kMaxLanguages), then stands at its start again. A FORM "DATA" without one is refused as it
+// always was.
+int readLanguages(Iff& reader, TableLanguage* languages)
 {
     int forms = reader.formCount(kLang);
     if (forms == 0)
         reader.seekForm(kLang, true);
-    g_languageCount = forms < kMaxLanguages ? forms : kMaxLanguages;
-    for (int index = 0; index < g_languageCount; ++index) {
+    int count = forms < kMaxLanguages ? forms : kMaxLanguages;
+    for (int index = 0; index < count; ++index) {
         reader.seekForm(kLang, true);
-        g_languages[index] = readLanguage(reader);
+        languages[index] = readLanguage(reader);
         reader.exitForm();
     }
     reader.exitForm();
     reader.seekForm(kData, true);
+    return count;
 }
 
 // Enters the FORM "LANG" of that index: each search goes on after the form left before it.
@@ -90,36 +94,22 @@ void enterLanguage(Iff& reader, int index)
     reader.seekForm(kLang, true);
 }
 
-} // namespace
-
-void readStringsFile(const char* path, const LanguageWish& wish)
+// Reads the table the wish chooses in place of the strings read before. With exact, only a table
+// of the kept language is read: false, and the strings as they were, when the file has none.
+bool readChosen(Iff& reader, const LanguageWish& wish, bool exact)
 {
-    char* kept = MT_STRDUP(path);
-    Iff reader(kept);
-    readStrings(reader, wish);
-    g_path = kept;
-}
-
-bool switchLanguage(uint16_t id)
-{
-    bool offered = false;
-    for (int index = 0; index < g_languageCount; ++index)
-        offered = offered || (id != 0 && g_languages[index].id == id);
-    if (!offered || !g_path || !FileIo::exists(g_path))
-        return false;
-    TrackedText path(MT_STRDUP(g_path));
-    LanguageWish wish;
-    wish.kept = id;
-    readStringsFile(path.get(), wish);
-    return loadedLanguage() == id;
-}
-
-void readStrings(Iff& reader, const LanguageWish& wish)
-{
-    freeStrings();
     reader.seekForm(kData, true);
-    readLanguages(reader);
-    int chosen = LangPick::choose(g_languages, g_languageCount, wish);
+    TableLanguage languages[kMaxLanguages];
+    int count = readLanguages(reader, languages);
+    int chosen = LangPick::choose(languages, count, wish);
+    if (exact && languages[chosen].id != wish.kept) {
+        reader.close();
+        return false;
+    }
+    freeStrings();
+    for (int index = 0; index < count; ++index)
+        g_languages[index] = languages[index];
+    g_languageCount = count;
     enterLanguage(reader, chosen);
     reader.seekChunk(kText, true);
     uint32_t length = reader.chunkLen();
@@ -131,6 +121,45 @@ void readStrings(Iff& reader, const LanguageWish& wish)
     reader.close();
     indexStrings(length);
     g_loaded = chosen;
+    return true;
+}
+
+// readChosen from the file at path, which the table then names as its own.
+bool readFile(const char* path, const LanguageWish& wish, bool exact)
+{
+    TrackedText kept(MT_STRDUP(path)); // path may be the table's own name, which reading frees
+    bool read;
+    {
+        Iff reader(kept.get());
+        read = readChosen(reader, wish, exact);
+    }
+    if (read)
+        std::swap(g_path, kept.ref());
+    return read;
+}
+
+} // namespace
+
+void readStringsFile(const char* path, const LanguageWish& wish)
+{
+    readFile(path, wish, false);
+}
+
+bool switchLanguage(uint16_t id)
+{
+    bool offered = false;
+    for (int index = 0; index < g_languageCount; ++index)
+        offered = offered || (id != 0 && g_languages[index].id == id);
+    if (!offered || !g_path || !FileIo::exists(g_path))
+        return false;
+    LanguageWish wish;
+    wish.kept = id;
+    return readFile(g_path, wish, true);
+}
+
+void readStrings(Iff& reader, const LanguageWish& wish)
+{
+    readChosen(reader, wish, false);
 }
 
 const char* getText(int id)

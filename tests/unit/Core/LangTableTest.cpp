@@ -235,6 +235,13 @@ TEST_F(LangTableTest, SwitchReadsAnotherLanguageOfTheSameFile)
     EXPECT_TRUE(switchLanguage(0x0409));
     EXPECT_EQ(texts(), std::vector<std::string>{"English"});
 
+    // another disc in the drive, without German: the table stays as it was
+    sandbox::writeFile(path,
+                       form("DATA", lang(lcid(0x0409, 1252), "Other") + lang(lcid(0x040C, 1252), "Autre")));
+    EXPECT_FALSE(switchLanguage(0x0407));
+    EXPECT_EQ(texts(), std::vector<std::string>{"English"});
+    EXPECT_EQ(tableLanguage(1).id, 0x0407);
+
     remove(path.c_str());
     EXPECT_FALSE(switchLanguage(0x0407));
     EXPECT_EQ(texts(), std::vector<std::string>{"English"});
